@@ -1,0 +1,16 @@
+# Cross-build for 64-bit Windows with MinGW-w64 (posix thread model).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(ZTV_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZTV_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZTV_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZTV_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${ZTV_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# x64 binaries run under Wine here, so CTest can run them.
+find_program(ZTV_WINE64 NAMES wine64 wine PATHS /usr/lib/wine)
+if(ZTV_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZTV_WINE64})
+endif()
