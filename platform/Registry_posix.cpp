@@ -1,0 +1,3 @@
+#include "Registry.h"
+
+std::string ReadClassesRootDefault(const std::string&) { return {}; }
