@@ -1,0 +1,38 @@
+#pragma once
+// The names under which 1C:Enterprise code sees the receipt-online object's properties and
+// methods: one text per entry, "English,Russian".
+#include <string>
+
+namespace pelarcom {
+
+constexpr int kPropCount = 11;
+constexpr int kMethodCount = 16;
+
+enum Prop {
+  propIsEnabled, propNomerPort, propPathDBF, propLinesCount, propDiscount, propCredit,
+  propKkmNumber, propStrForPrint, propKkmNetNum, propKLNum, propCheckNum
+};
+
+enum Method {
+  mEnable, mDisable, mTakePort, mFreePort, mPrnCheck, mPrnVozv, mPrnP, mLockKKM, mUnlockKKM,
+  mFeedPaper, mGetFrErr, mGetFrErrMsg, mGetKkmNumber, mPrintStr, mGetSlotEJ, mGetTimeKKM
+};
+
+struct TMethodInfo {
+  const char16_t* names;
+  int params;
+  bool hasRetVal;
+};
+
+extern const char16_t* const kPropNames[kPropCount];
+extern const TMethodInfo kMethods[kMethodCount];
+
+// The part of a name text that an alias selects: alias 0 the part before the first comma (the
+// whole text without a comma), any other alias the part after it (empty without a comma).
+std::u16string NameForAlias(const char16_t* names, int alias);
+
+// The entry whose English or Russian name equals `name` exactly (case-sensitive), or -1.
+int FindName(const char16_t* const* names, int count, const std::u16string& name);
+int FindMethodName(const std::u16string& name);
+
+}  // namespace pelarcom

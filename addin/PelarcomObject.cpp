@@ -1,0 +1,286 @@
+#include "PelarcomObject.h"
+
+#include "driver/DeviceErrors.h"
+#include "hosting/Context.h"
+#include "hosting/DataFolder.h"
+#include "hosting/Trace.h"
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
+#include "platform/ModuleVersion.h"
+#include "platform/Registry.h"
+
+#include <exception>
+#include <stdexcept>
+
+using namespace pelarcom;
+
+const char* const kPelarcomClsid = "{4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}";
+const char* const kPelarPropPageClsid = "{BD484133-B2F2-443E-86FB-54C3AF0BA416}";
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFalse = 1;
+
+bool IsProp(std::int32_t n) { return n >= 0 && n < kPropCount; }
+bool IsMethod(std::int32_t n) { return n >= 0 && n < kMethodCount; }
+bool IsProcedure(std::int32_t n) { return n == mEnable || n == mDisable || n == mFreePort; }
+bool IsFunction(std::int32_t n) { return IsMethod(n) && !IsProcedure(n); }
+
+std::u16string Wide(const std::string& text1251) { return cp::Win1251ToUtf16(text1251); }
+std::string Narrow(const std::u16string& text) { return cp::Utf16ToWin1251(text); }
+
+}  // namespace
+
+TPelarcomObject::TPelarcomObject(TContext& ctx) : ctx_(ctx) {}
+TPelarcomObject::~TPelarcomObject() = default;
+
+// ---- Lifecycle ------------------------------------------------------------------------------
+
+int TPelarcomObject::Init(IHostConnection* connection) {
+  try {
+    void* mainWindow = nullptr;
+    if (!connection || !connection->GetAppMainFrame(mainWindow))
+      throw std::runtime_error(A("Хост не предоставил интерфейс IExtWndsSupport"));
+    PrepareDataFolder(ctx_, mainWindow, pathDBF_);
+    discount_ = 0;
+    credit_ = 0;
+    // The version of the file registered for this object, which may be another copy than ours.
+    const std::string path =
+        ReadClassesRootDefault(std::string("CLSID\\") + kPelarcomClsid + "\\InprocServer32");
+    ctx_.VersionText = FileVersionText(path);
+    WriteTrace(ctx_, A("Создание объекта компоненты. Версия ") + ctx_.VersionText);
+    return kOk;
+  } catch (const std::exception& e) {
+    const std::string text = A("Ошибка загрузки компоненты\r\n") + e.what();
+    if (!ShowMessageBox(nullptr, text, "pelarcom.dll", TMessageIcon::Error)) WriteTrace(ctx_, text);
+    return kFalse;
+  }
+}
+
+int TPelarcomObject::Done() {
+  try {
+    WriteTrace(ctx_, A("Удаление объекта компоненты"));
+  } catch (...) {
+  }
+  return kOk;
+}
+
+int TPelarcomObject::GetInfo(IParams& info) {
+  try {
+    info.Set(0, TValue::Text(u"1000"));
+  } catch (const EParamError&) {
+    return kFalse;
+  }
+  return kOk;
+}
+
+// ---- Names and counts -----------------------------------------------------------------------
+
+int TPelarcomObject::RegisterExtensionAs(std::u16string& name) {
+  name = u"PelarcomExtension";
+  return kOk;
+}
+
+int TPelarcomObject::GetNProps(std::int32_t& count) {
+  count = kPropCount;
+  return kOk;
+}
+
+int TPelarcomObject::GetNMethods(std::int32_t& count) {
+  count = kMethodCount;
+  return kOk;
+}
+
+int TPelarcomObject::FindProp(const std::u16string& name, std::int32_t& number) {
+  number = FindName(kPropNames, kPropCount, name);
+  return number < 0 ? kFalse : kOk;
+}
+
+int TPelarcomObject::FindMethod(const std::u16string& name, std::int32_t& number) {
+  number = FindMethodName(name);
+  return number < 0 ? kFalse : kOk;
+}
+
+int TPelarcomObject::GetPropName(std::int32_t number, std::int32_t alias, std::u16string& name) {
+  name.clear();
+  if (!IsProp(number)) return kFalse;
+  name = NameForAlias(kPropNames[number], alias);
+  return kOk;
+}
+
+int TPelarcomObject::GetMethodName(std::int32_t number, std::int32_t alias, std::u16string& name) {
+  name.clear();
+  if (!IsMethod(number)) return kFalse;
+  name = NameForAlias(kMethods[number].names, alias);
+  return kOk;
+}
+
+int TPelarcomObject::IsPropReadable(std::int32_t number, bool& flag) {
+  if (!IsProp(number)) return kFalse;
+  flag = true;
+  return kOk;
+}
+
+int TPelarcomObject::IsPropWritable(std::int32_t number, bool& flag) {
+  if (!IsProp(number)) return kFalse;
+  flag = true;
+  return kOk;
+}
+
+int TPelarcomObject::GetNParams(std::int32_t number, std::int32_t& count) {
+  count = 0;
+  if (!IsMethod(number)) return kFalse;
+  count = kMethods[number].params;
+  return kOk;
+}
+
+int TPelarcomObject::GetParamDefValue(std::int32_t, std::int32_t, TValue& value) {
+  value = TValue();
+  return kOk;
+}
+
+int TPelarcomObject::HasRetVal(std::int32_t number, bool& flag) {
+  flag = IsMethod(number) && kMethods[number].hasRetVal;
+  return kOk;
+}
+
+// ---- Properties -----------------------------------------------------------------------------
+
+void TPelarcomObject::RefreshSettings() {
+  if (!ctx_.Settings) return;
+  const TIniFile& ini = *ctx_.Settings;
+  const std::string& s = settings::Section();
+  isEnabled_ = ini.ReadInteger(s, settings::IsEnabled, 0);
+  portNumber_ = 1;
+  portNumber_ = PortNumberFromText(ini.ReadString(s, settings::PortNumber, "COM1"));
+  pathDBF_ = ini.ReadString(s, settings::PathToDBF, ctx_.DataFolder);
+  linesCount_ = ini.ReadInteger(s, settings::LinesCount, 0);
+  netNum_ = ini.ReadInteger(s, settings::NetNum, 0);
+}
+
+bool TPelarcomObject::WriteSetting(std::int32_t number) {
+  if (!ctx_.Settings) return true;
+  TIniFile& ini = *ctx_.Settings;
+  const std::string& s = settings::Section();
+  switch (number) {
+    case propIsEnabled: return ini.WriteInteger(s, settings::IsEnabled, isEnabled_);
+    case propNomerPort: return ini.WriteString(s, settings::PortNumber, "COM" + std::to_string(portNumber_));
+    case propPathDBF: return ini.WriteString(s, settings::PathToDBF, pathDBF_);
+    case propLinesCount: return ini.WriteInteger(s, settings::LinesCount, linesCount_);
+    case propKkmNetNum: return ini.WriteInteger(s, settings::NetNum, netNum_);
+    default: return true;  // the other properties live in memory only
+  }
+}
+
+int TPelarcomObject::GetPropVal(std::int32_t number, TValue& value) {
+  value = TValue();
+  if (!IsProp(number)) return kFalse;
+  RefreshSettings();
+  switch (number) {
+    case propIsEnabled: value = TValue::Int(isEnabled_); break;
+    case propNomerPort: value = TValue::Int(portNumber_); break;
+    case propPathDBF: value = TValue::Text(Wide(pathDBF_)); break;
+    case propLinesCount: value = TValue::Int(linesCount_); break;
+    case propDiscount: value = TValue::Int(discount_); break;
+    case propCredit: value = TValue::Int(credit_); break;
+    case propKkmNumber: value = TValue::Int(kkmNumber_); break;
+    case propStrForPrint: value = TValue::Text(Wide(strForPrint_)); break;
+    case propKkmNetNum: value = TValue::Int(netNum_); break;
+    case propKLNum: value = TValue::Int(klNum_); break;
+    case propCheckNum: value = TValue::Int(checkNum_); break;
+  }
+  return kOk;
+}
+
+int TPelarcomObject::SetPropVal(std::int32_t number, const TValue& value) {
+  if (!IsProp(number)) return kFalse;
+  if (number == propPathDBF || number == propStrForPrint) {
+    std::u16string text;
+    if (!ValueToText(value, text)) return kFalse;
+    const std::string narrow = Narrow(text);
+    if (number == propStrForPrint) {
+      strForPrint_ = narrow;
+      return kOk;
+    }
+    // A path with a line break could not be kept in the settings file without becoming other
+    // keys; it is no folder anyway, so it is refused whole.
+    if (narrow.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+      WriteTrace(ctx_, A("Значение PathDBF отклонено: путь содержит перевод строки"));
+      return kFalse;
+    }
+    pathDBF_ = narrow;
+  } else {
+    std::int32_t n = 0;
+    if (!ValueToInt(value, n)) return kFalse;
+    switch (number) {
+      case propIsEnabled: isEnabled_ = n; break;
+      case propNomerPort: portNumber_ = n; break;
+      case propLinesCount: linesCount_ = n; break;
+      case propDiscount: discount_ = n; break;
+      case propCredit: credit_ = n; break;
+      case propKkmNumber: kkmNumber_ = n; break;
+      case propKkmNetNum: netNum_ = n; break;
+      case propKLNum: klNum_ = n; break;
+      case propCheckNum: checkNum_ = n; break;
+    }
+  }
+  WriteSetting(number);
+  return kOk;
+}
+
+// ---- Calls ----------------------------------------------------------------------------------
+
+void TPelarcomObject::SetError(std::int32_t code, const std::string& text) {
+  errorCode_ = code;
+  errorText_ = text;
+}
+
+void TPelarcomObject::RunProcedure(std::int32_t number) {
+  switch (number) {
+    case mEnable:
+    case mDisable:
+      isEnabled_ = number == mEnable ? 1 : 0;
+      WriteSetting(propIsEnabled);
+      break;
+    case mFreePort:
+      break;  // no port is held until the device driver joins the object
+  }
+}
+
+TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
+  switch (number) {
+    case mFeedPaper:
+      // This register cannot feed paper on request, whatever the line count.
+      SetError(err::Interface, A("Не поддерживается в данной версии ККМ"));
+      return TValue::Int(0);
+    case mGetFrErr:
+      return TValue::Int(errorCode_);
+    case mGetFrErrMsg:
+      return TValue::Text(Wide(errorText_));
+    default:
+      throw std::logic_error(A("Метод недоступен в этой сборке компоненты"));
+  }
+}
+
+int TPelarcomObject::CallAsProc(std::int32_t number, IParams& params) {
+  if (!IsProcedure(number)) return kFalse;
+  try {
+    RunProcedure(number);
+  } catch (const std::exception& e) {
+    WriteTrace(ctx_, A("Ошибка вызова метода ") + Narrow(NameForAlias(kMethods[number].names, 0)) + "\r\n" + e.what());
+    return kFalse;
+  }
+  return kOk;
+}
+
+int TPelarcomObject::CallAsFunc(std::int32_t number, TValue& result, IParams& params) {
+  if (!IsFunction(number)) return kFalse;
+  try {
+    result = RunFunction(number, params);
+  } catch (const std::exception& e) {
+    WriteTrace(ctx_, A("Ошибка вызова метода ") + Narrow(NameForAlias(kMethods[number].names, 0)) + "\r\n" + e.what());
+    return kFalse;
+  }
+  return kOk;
+}

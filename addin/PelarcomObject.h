@@ -1,0 +1,75 @@
+#pragma once
+// The receipt-online add-in object, as 1C:Enterprise sees it through its add-in interfaces, in
+// plain C++: the COM layer only translates values. Every answer is 0 (S_OK) or 1 (S_FALSE).
+#include "PelarcomNames.h"
+#include "hosting/AddInValue.h"
+
+#include <cstdint>
+#include <string>
+
+struct TContext;
+
+// The class identifiers the object and its property page are registered under.
+extern const char* const kPelarcomClsid;  // "{4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}"
+extern const char* const kPelarPropPageClsid;  // "{BD484133-B2F2-443E-86FB-54C3AF0BA416}"
+
+class TPelarcomObject {
+ public:
+  explicit TPelarcomObject(TContext& ctx);
+  ~TPelarcomObject();
+  TPelarcomObject(const TPelarcomObject&) = delete;
+  TPelarcomObject& operator=(const TPelarcomObject&) = delete;
+
+  // Lifecycle. Init returns 0, or 1 after showing why it failed; Done always 0.
+  int Init(IHostConnection* connection);
+  int Done();
+  // Element 0 of `info` receives the text "1000".
+  int GetInfo(IParams& info);
+
+  // Language extension.
+  int RegisterExtensionAs(std::u16string& name);
+  int GetNProps(std::int32_t& count);
+  int FindProp(const std::u16string& name, std::int32_t& number);
+  int GetPropName(std::int32_t number, std::int32_t alias, std::u16string& name);
+  int GetPropVal(std::int32_t number, TValue& value);
+  int SetPropVal(std::int32_t number, const TValue& value);
+  int IsPropReadable(std::int32_t number, bool& flag);
+  int IsPropWritable(std::int32_t number, bool& flag);
+  int GetNMethods(std::int32_t& count);
+  int FindMethod(const std::u16string& name, std::int32_t& number);
+  int GetMethodName(std::int32_t number, std::int32_t alias, std::u16string& name);
+  int GetNParams(std::int32_t number, std::int32_t& count);
+  int GetParamDefValue(std::int32_t method, std::int32_t param, TValue& value);
+  int HasRetVal(std::int32_t number, bool& flag);
+  int CallAsProc(std::int32_t number, IParams& params);
+  int CallAsFunc(std::int32_t number, TValue& result, IParams& params);
+
+  // The error state GetFrErr and GetFrErrMsg report (Windows-1251 text).
+  std::int32_t ErrorCode() const { return errorCode_; }
+  const std::string& ErrorMessageText() const { return errorText_; }
+
+ private:
+  void RefreshSettings();
+  bool WriteSetting(std::int32_t number);
+  void SetError(std::int32_t code, const std::string& text);
+  // The body of a value-returning method; throws on a fault the host must not see as a crash.
+  TValue RunFunction(std::int32_t number, IParams& params);
+  void RunProcedure(std::int32_t number);
+
+  TContext& ctx_;
+
+  // Fields behind the properties (texts in Windows-1251).
+  std::int32_t isEnabled_ = 0;
+  std::int32_t portNumber_ = 0;
+  std::string pathDBF_;
+  std::int32_t errorCode_ = 0;
+  std::string errorText_;
+  std::int32_t discount_ = 0;
+  std::int32_t credit_ = 0;
+  std::int32_t kkmNumber_ = 0;
+  std::int32_t linesCount_ = 0;
+  std::string strForPrint_;
+  std::int32_t netNum_ = 0;
+  std::int32_t klNum_ = 0;
+  std::int32_t checkNum_ = 0;
+};

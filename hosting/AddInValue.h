@@ -1,0 +1,70 @@
+#pragma once
+// The host-neutral values the add-in objects take and return. The COM layer translates VARIANT,
+// BSTR and SAFEARRAY to and from these, so the objects themselves are plain C++ and testable
+// without COM.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct TValue {
+  enum class Kind { Empty, Int, Double, Bool, Text, Other };
+  Kind kind = Kind::Empty;
+  std::int32_t i = 0;
+  double d = 0;
+  bool b = false;
+  std::u16string text;
+
+  static TValue Int(std::int32_t v) { TValue x; x.kind = Kind::Int; x.i = v; return x; }
+  static TValue Double(double v) { TValue x; x.kind = Kind::Double; x.d = v; return x; }
+  static TValue Bool(bool v) { TValue x; x.kind = Kind::Bool; x.b = v; return x; }
+  static TValue Text(std::u16string v) { TValue x; x.kind = Kind::Text; x.text = std::move(v); return x; }
+  // A value of a type the add-ins do not take (an array, an object, a date ...).
+  static TValue Other() { TValue x; x.kind = Kind::Other; return x; }
+
+  bool operator==(const TValue& o) const {
+    return kind == o.kind && i == o.i && d == o.d && b == o.b && text == o.text;
+  }
+};
+
+// Conversions used for property writes. False when the value cannot stand for that type: an
+// empty value, a text that is not wholly an integer, a number outside 32 bits, NaN or infinity.
+bool ValueToInt(const TValue& v, std::int32_t& out);
+bool ValueToText(const TValue& v, std::u16string& out);
+
+// A parameter element that does not exist.
+class EParamError : public std::out_of_range {
+ public:
+  using std::out_of_range::out_of_range;
+};
+
+// The host's array of method parameters: elements 0..Count()-1, output parameters written back.
+class IParams {
+ public:
+  virtual ~IParams() = default;
+  virtual int Count() const = 0;
+  // Throws EParamError for an index outside the array.
+  virtual TValue Get(int index) const = 0;
+  virtual void Set(int index, const TValue& value) = 0;
+};
+
+// Parameters held in memory (tests and the native tools).
+class TValueParams : public IParams {
+ public:
+  explicit TValueParams(std::vector<TValue> values = {}) : values_(std::move(values)) {}
+  int Count() const override { return static_cast<int>(values_.size()); }
+  TValue Get(int index) const override;
+  void Set(int index, const TValue& value) override;
+  const std::vector<TValue>& Values() const { return values_; }
+
+ private:
+  std::vector<TValue> values_;
+};
+
+// What an add-in object asks of the host's connection in Init.
+class IHostConnection {
+ public:
+  virtual ~IHostConnection() = default;
+  // The host's main window; false when the connection offers no window support.
+  virtual bool GetAppMainFrame(void*& window) = 0;
+};
