@@ -1,0 +1,327 @@
+// Plays 1C:Enterprise against the registered add-in: creates the receipt-online object by its
+// ProgID, initialises it with a host connection and calls it through ILanguageExtender.
+//   hostsim list      prints the object's properties and methods in both languages
+//   hostsim selftest  checks the object's answers through COM; prints "N passed, N failed"
+#include "HostConnection.h"
+#include "platform/CodePage.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_passed = 0;
+int g_failed = 0;
+
+void Check(bool ok, const std::string& what) {
+  (ok ? g_passed : g_failed)++;
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+}
+
+std::string Utf8(const wchar_t* w, size_t n) {
+  return cp::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w), n));
+}
+std::string Utf8(BSTR b) { return b ? Utf8(b, SysStringLen(b)) : std::string(); }
+bool BstrIs(BSTR b, const wchar_t* expected) { return b && std::wcscmp(b, expected) == 0; }
+
+// A BSTR owned for the length of one call.
+struct TBstr {
+  BSTR b;
+  explicit TBstr(const wchar_t* text) : b(SysAllocString(text)) {}
+  ~TBstr() { SysFreeString(b); }
+};
+
+// A host-made VARIANT array of parameters.
+struct TParams {
+  SAFEARRAY* sa;
+  explicit TParams(long count) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
+    sa = SafeArrayCreate(VT_VARIANT, 1, &bound);
+  }
+  ~TParams() { SafeArrayDestroy(sa); }
+  VARIANT Get(long i) {
+    VARIANT v;
+    VariantInit(&v);
+    SafeArrayGetElement(sa, &i, &v);
+    return v;
+  }
+};
+
+std::string Hex(const std::string& s) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : s) std::snprintf(b, sizeof b, "%02X", c), out += b;
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+std::string RegisteredPath() {
+  char buf[MAX_PATH] = {};
+  LONG size = sizeof buf;
+  RegQueryValueA(HKEY_CLASSES_ROOT, "CLSID\\{4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}\\InprocServer32", buf, &size);
+  return buf;
+}
+
+std::string FileVersion(const std::string& path) {
+  DWORD h = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &h);
+  if (!size) return {};
+  std::vector<char> block(size);
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT len = 0;
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()) ||
+      !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &len) || !info)
+    return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+                HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
+  return text;
+}
+
+IInitDone* Create() {
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(L"AddIn.Pelarcom", &clsid))) return nullptr;
+  IInitDone* obj = nullptr;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(&obj))))
+    return nullptr;
+  return obj;
+}
+
+int List(ILanguageExtender* ext) {
+  BSTR name = nullptr;
+  ext->RegisterExtensionAs(&name);
+  std::printf("Extension: %s\n", Utf8(name).c_str());
+  SysFreeString(name);
+  long n = 0;
+  ext->GetNProps(&n);
+  std::printf("\nProperties (%ld):\n", n);
+  for (long i = 0; i < n; ++i) {
+    BSTR en = nullptr, ru = nullptr;
+    ext->GetPropName(i, 0, &en);
+    ext->GetPropName(i, 1, &ru);
+    std::printf("  %2ld  %-14s %s\n", i, Utf8(en).c_str(), Utf8(ru).c_str());
+    SysFreeString(en);
+    SysFreeString(ru);
+  }
+  ext->GetNMethods(&n);
+  std::printf("\nMethods (%ld):               params  returns\n", n);
+  for (long i = 0; i < n; ++i) {
+    BSTR en = nullptr, ru = nullptr;
+    long params = 0;
+    BOOL ret = FALSE;
+    ext->GetMethodName(i, 0, &en);
+    ext->GetMethodName(i, 1, &ru);
+    ext->GetNParams(i, &params);
+    ext->HasRetVal(i, &ret);
+    std::printf("  %2ld  %-14s %-22s %ld  %s\n", i, Utf8(en).c_str(), Utf8(ru).c_str(), params, ret ? "yes" : "no");
+    SysFreeString(en);
+    SysFreeString(ru);
+  }
+  return 0;
+}
+
+int SelfTest(IInitDone* obj, THostConnection& host) {
+  ILanguageExtender* ext = nullptr;
+  Check(SUCCEEDED(obj->QueryInterface(IID_ILanguageExtender, reinterpret_cast<void**>(&ext))) && ext,
+        "ILanguageExtender");
+  if (!ext) return 1;
+
+  BSTR name = nullptr;
+  Check(ext->RegisterExtensionAs(&name) == S_OK && BstrIs(name, L"PelarcomExtension"), "RegisterExtensionAs");
+  SysFreeString(name);
+
+  struct FindCase {
+    const wchar_t* name;
+    long number;
+    HRESULT hr;
+  } finds[] = {{L"ПечатьЧека", 4, S_OK}, {L"PrnCheck", 4, S_OK}, {L"prncheck", -1, S_FALSE}};
+  for (const auto& c : finds) {
+    TBstr b(c.name);
+    long n = 99;
+    const HRESULT hr = ext->FindMethod(b.b, &n);
+    Check(hr == c.hr && n == c.number, "FindMethod " + Utf8(c.name, std::wcslen(c.name)) + " -> " + std::to_string(n));
+  }
+  name = nullptr;
+  Check(ext->GetMethodName(4, 1, &name) == S_OK && BstrIs(name, L"ПечатьЧека"), "GetMethodName(4, 1)");
+  SysFreeString(name);
+  name = nullptr;
+  Check(ext->GetMethodName(4, 0, &name) == S_OK && BstrIs(name, L"PrnCheck"), "GetMethodName(4, 0)");
+  SysFreeString(name);
+
+  // NomerPort = 3 goes to Pelarcom.ini in the user's roaming application data.
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_I4;
+  V_I4(&v) = 3;
+  Check(ext->SetPropVal(1, &v) == S_OK, "SetPropVal NomerPort 3");
+  char appData[MAX_PATH] = {};
+  SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+  const std::string folder = std::string(appData) + "\\Norvel\\pelarcom";
+  const std::string ini = ReadFile(folder + "\\Pelarcom.ini");
+  Check(ini.find("PortNumber=COM3\r\n") != std::string::npos, "Pelarcom.ini holds PortNumber=COM3");
+  Check(ini.find("[" + A("Общие") + "]") != std::string::npos, "Pelarcom.ini section in Windows-1251");
+  VariantInit(&v);
+  Check(ext->GetPropVal(1, &v) == S_OK && V_VT(&v) == VT_I4 && V_I4(&v) == 3, "GetPropVal NomerPort reads 3");
+  VariantClear(&v);
+
+  // FeedPaper fails; the error text comes back through GetFrErrMsg.
+  {
+    TParams p(1);
+    VARIANT r;
+    VariantInit(&r);
+    Check(ext->CallAsFunc(9, &r, &p.sa) == S_OK && V_VT(&r) == VT_I4 && V_I4(&r) == 0, "FeedPaper returns 0");
+    VariantClear(&r);
+    TParams none(0);
+    Check(ext->CallAsFunc(11, &r, &none.sa) == S_OK && V_VT(&r) == VT_BSTR &&
+              BstrIs(V_BSTR(&r), L"Не поддерживается в данной версии ККМ"),
+          "GetFrErrMsg after FeedPaper");
+    VariantClear(&r);
+    Check(ext->CallAsFunc(10, &r, &none.sa) == S_OK && V_VT(&r) == VT_I4 && V_I4(&r) == 2, "GetFrErr is 2");
+    VariantClear(&r);
+  }
+
+  // Init traced the version of the registered file into today's trace, in Windows-1251.
+  {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    char day[32];
+    std::snprintf(day, sizeof day, "%04u.%02u.%02u.log", st.wYear, st.wMonth, st.wDay);
+    const std::string trace = ReadFile(folder + "\\TraceLog\\" + day);
+    const std::string version = FileVersion(RegisteredPath());
+    const std::string line = A("Создание объекта компоненты. Версия ") + version + "\r\n";
+    Check(!version.empty() && trace.find(line) != std::string::npos,
+          "trace holds the creation line with version " + version + " (" + Hex(line.substr(0, 8)) + "...)");
+  }
+
+  // Bad input: clear results, never a crash.
+  {
+    TBstr text(L"abc");
+    VARIANT s;
+    VariantInit(&s);
+    V_VT(&s) = VT_BSTR;
+    V_BSTR(&s) = text.b;
+    Check(ext->SetPropVal(1, &s) == S_FALSE, "SetPropVal NomerPort with a text is refused");
+    VARIANT e;
+    VariantInit(&e);
+    Check(ext->SetPropVal(1, &e) == S_FALSE, "SetPropVal NomerPort with an empty variant is refused");
+    VARIANT i;
+    VariantInit(&i);
+    V_VT(&i) = VT_I4;
+    V_I4(&i) = 5;
+    Check(ext->SetPropVal(7, &i) == S_OK, "SetPropVal StrForPrint with an integer is converted");
+    VARIANT r;
+    VariantInit(&r);
+    Check(ext->GetPropVal(7, &r) == S_OK && V_VT(&r) == VT_BSTR && BstrIs(V_BSTR(&r), L"5"), "StrForPrint reads \"5\"");
+    VariantClear(&r);
+    Check(ext->SetPropVal(16, &i) == S_FALSE, "SetPropVal 16");
+    long n = 7;
+    Check(ext->GetNParams(16, &n) == S_FALSE && n == 0, "GetNParams 16");
+    Check(ext->GetNParams(-1, &n) == S_FALSE && n == 0, "GetNParams -1");
+    TBstr nm(L"PrnCheck");
+    Check(ext->FindMethod(nm.b, nullptr) == S_FALSE, "FindMethod with a NULL output");
+    Check(ext->GetPropVal(0, nullptr) == S_FALSE, "GetPropVal with a NULL output");
+    Check(ext->GetMethodName(4, 0, nullptr) == S_FALSE, "GetMethodName with a NULL output");
+    Check(ext->CallAsFunc(4, nullptr, nullptr) == S_FALSE, "CallAsFunc with a NULL result");
+    TParams none(0);
+    VariantInit(&r);
+    Check(ext->CallAsFunc(4, &r, &none.sa) == S_FALSE && V_VT(&r) == VT_EMPTY, "PrnCheck without its parameter");
+    Check(ext->CallAsFunc(9, &r, nullptr) == S_OK, "FeedPaper without a parameter array");
+    VariantClear(&r);
+    Check(ext->CallAsProc(2, &none.sa) == S_FALSE, "TakePort as a procedure");
+    Check(ext->CallAsProc(0, nullptr) == S_OK, "Enable without a parameter array");
+  }
+
+  // The other interfaces.
+  {
+    ISpecifyPropertyPages* pages = nullptr;
+    CAUUID ids{};
+    const CLSID page = {0xBD484133, 0xB2F2, 0x443E, {0x86, 0xFB, 0x54, 0xC3, 0xAF, 0x0B, 0xA4, 0x16}};
+    Check(SUCCEEDED(obj->QueryInterface(IID_ISpecifyPropertyPagesStd, reinterpret_cast<void**>(&pages))) && pages &&
+              pages->GetPages(&ids) == S_OK && ids.cElems == 1 && IsEqualGUID(ids.pElems[0], page),
+          "GetPages names the property page");
+    CoTaskMemFree(ids.pElems);
+    if (pages) pages->Release();
+    IUnknown* marker = nullptr;
+    Check(SUCCEEDED(obj->QueryInterface(IID_IAddInMarker, reinterpret_cast<void**>(&marker))), "marker interface");
+    if (marker) marker->Release();
+    IDispatch* disp = nullptr;
+    UINT count = 0;
+    Check(SUCCEEDED(obj->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp))) && disp &&
+              disp->GetTypeInfoCount(&count) == E_NOTIMPL,
+          "IDispatch answers E_NOTIMPL");
+    if (disp) disp->Release();
+    TParams info(1);
+    VARIANT r = info.Get(0);
+    Check(obj->GetInfo(&info.sa) == S_OK, "GetInfo");
+    VariantClear(&r);
+    r = info.Get(0);
+    Check(V_VT(&r) == VT_BSTR && BstrIs(V_BSTR(&r), L"1000"), "GetInfo gives \"1000\"");
+    VariantClear(&r);
+    Check(host.mainFrameCalls == 1, "GetAppMainFrame called once by Init");
+  }
+
+  // While the object lives the library must stay loaded.
+  {
+    HMODULE dll = GetModuleHandleA("pelarcom.dll");
+    auto canUnload = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
+    Check(canUnload && canUnload() == S_FALSE, "DllCanUnloadNow is S_FALSE while an object lives");
+  }
+  ext->Release();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  const std::string mode = argc > 1 ? argv[1] : "list";
+  if (FAILED(CoInitialize(nullptr))) return 2;
+  int rc = 0;
+  {
+    THostConnection host;
+    IInitDone* obj = Create();
+    if (!obj) {
+      std::printf("AddIn.Pelarcom cannot be created: is pelarcom.dll registered?\n");
+      CoUninitialize();
+      return 2;
+    }
+    const HRESULT init = obj->Init(static_cast<IDispatch*>(&host));
+    if (mode == "selftest") {
+      Check(init == S_OK, "Init");
+      SelfTest(obj, host);
+      Check(obj->Done() == S_OK, "Done");
+      obj->Release();
+      Check(host.References() == 1, "host references released with the object");
+      std::printf("%d passed, %d failed\n", g_passed, g_failed);
+      rc = g_failed == 0 ? 0 : 1;
+    } else {
+      ILanguageExtender* ext = nullptr;
+      obj->QueryInterface(IID_ILanguageExtender, reinterpret_cast<void**>(&ext));
+      rc = ext ? List(ext) : 1;
+      if (ext) ext->Release();
+      obj->Done();
+      obj->Release();
+    }
+  }
+  CoUninitialize();
+  return rc;
+}
