@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef ZTV_HAVE_PNG
@@ -45,9 +46,6 @@ Decoded DecodeWithZbar(const qr::Matrix& m) {
 #if !defined(ZTV_HAVE_PNG)
   (void)m;
   d.reason = "libpng is not installed (Debian package libpng-dev); the symbol cannot be drawn for zbarimg";
-#elif !defined(ZTV_ZBARIMG)
-  (void)m;
-  d.reason = "zbarimg is not installed (Debian package zbar-tools); the symbol cannot be read back";
 #else
   static int counter = 0;
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -56,7 +54,7 @@ Decoded DecodeWithZbar(const qr::Matrix& m) {
     d.reason = "cannot write " + path.string();
     return d;
   }
-  const std::string command = std::string(ZTV_ZBARIMG) + " --nodbus --raw -q '" + path.string() + "'";
+  const std::string command = "zbarimg --nodbus --raw -q '" + path.string() + "'";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     d.reason = "cannot run " + command;
@@ -65,8 +63,10 @@ Decoded DecodeWithZbar(const qr::Matrix& m) {
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) d.text.append(buffer, n);
     const int status = pclose(pipe);
-    if (status != 0) {
-      d.reason = "zbarimg found no symbol (exit status " + std::to_string(status) + ")";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+      d.reason = "zbarimg is not installed (Debian package zbar-tools); the symbol cannot be read back";
+    } else if (status != 0) {
+      d.reason = "zbarimg found no symbol (wait status " + std::to_string(status) + ")";
     } else {
       if (!d.text.empty() && d.text.back() == '\n') d.text.pop_back();
       d.ok = true;
