@@ -29,6 +29,7 @@ cp "$dll" "$hostsim" "$work/"
 
 locales=(C)
 if locale -a 2>/dev/null | grep -qi '^ru_RU\.utf8$'; then locales=(ru_RU.UTF-8 C); fi
+[ -n "${LOCALES:-}" ] && read -r -a locales <<< "$LOCALES"
 
 status=0
 for loc in "${locales[@]}"; do
