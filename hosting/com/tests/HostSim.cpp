@@ -31,6 +31,11 @@ std::string Utf8(const wchar_t* w, size_t n) {
   return cp::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w), n));
 }
 std::string Utf8(BSTR b) { return b ? Utf8(b, SysStringLen(b)) : std::string(); }
+// A text padded with blanks to `width` characters (not bytes), for columns of Russian names.
+std::string Pad(BSTR b, size_t width) {
+  const size_t n = b ? SysStringLen(b) : 0;
+  return Utf8(b) + std::string(n < width ? width - n : 1, ' ');
+}
 bool BstrIs(BSTR b, const wchar_t* expected) { return b && std::wcscmp(b, expected) == 0; }
 
 // A BSTR owned for the length of one call.
@@ -118,12 +123,12 @@ int List(ILanguageExtender* ext) {
     BSTR en = nullptr, ru = nullptr;
     ext->GetPropName(i, 0, &en);
     ext->GetPropName(i, 1, &ru);
-    std::printf("  %2ld  %-14s %s\n", i, Utf8(en).c_str(), Utf8(ru).c_str());
+    std::printf("  %2ld  %s%s\n", i, Pad(en, 14).c_str(), Utf8(ru).c_str());
     SysFreeString(en);
     SysFreeString(ru);
   }
   ext->GetNMethods(&n);
-  std::printf("\nMethods (%ld):               params  returns\n", n);
+  std::printf("\nMethods (%ld):%34s  returns\n", n, "params");
   for (long i = 0; i < n; ++i) {
     BSTR en = nullptr, ru = nullptr;
     long params = 0;
@@ -132,7 +137,7 @@ int List(ILanguageExtender* ext) {
     ext->GetMethodName(i, 1, &ru);
     ext->GetNParams(i, &params);
     ext->HasRetVal(i, &ret);
-    std::printf("  %2ld  %-14s %-22s %ld  %s\n", i, Utf8(en).c_str(), Utf8(ru).c_str(), params, ret ? "yes" : "no");
+    std::printf("  %2ld  %s%s%6ld  %s\n", i, Pad(en, 14).c_str(), Pad(ru, 20).c_str(), params, ret ? "yes" : "no");
     SysFreeString(en);
     SysFreeString(ru);
   }

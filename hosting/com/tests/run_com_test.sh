@@ -3,9 +3,9 @@
 # COM, in the Russian locale 1C users have and again in the C locale.
 #   run_com_test.sh PELARCOM_DLL HOSTSIM_EXE WORK_FOLDER [MODE]
 set -euo pipefail
-dll=$1
-hostsim=$2
-work=$3
+dll=$(realpath "$1")
+hostsim=$(realpath "$2")
+work=$(realpath -m "$3")
 mode=${4:-selftest}
 
 wine=$(command -v wine64 || true)
