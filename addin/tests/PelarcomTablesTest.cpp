@@ -125,6 +125,17 @@ TEST_F(PelarcomTables, FaultInsideABodyIsTracedAndAnsweredWithFalse) {
   EXPECT_EQ(texts[0].rfind(A("Ошибка вызова метода PrnCheck\r\n"), 0), 0u) << texts[0];
 }
 
+TEST_F(PelarcomTables, UnwritableTraceFolderFailsNoCall) {
+  ASSERT_EQ(obj.Init(&host), 0);
+  ctx.TraceFolder = dir.Path() + "/no-such-folder/";
+  TValueParams none;
+  TValue result;
+  EXPECT_EQ(obj.CallAsFunc(mPrnCheck, result, none), 1);  // the wrapper's trace line is lost, not thrown
+  EXPECT_EQ(obj.CallAsFunc(mGetFrErr, result, none), 0);
+  EXPECT_EQ(obj.Done(), 0);
+  EXPECT_FALSE(fs::DirectoryExists(ctx.TraceFolder));
+}
+
 TEST_F(PelarcomTables, InitPreparesAndTracesTheVersion) {
   ctx.TraceEnabled = false;
   ASSERT_EQ(obj.SetPropVal(propDiscount, TValue::Int(10)), 0);
