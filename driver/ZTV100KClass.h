@@ -1,0 +1,131 @@
+#pragma once
+// TZTV100K: the driver object for one register of the ЗТВ family on a serial line. It owns no
+// port: the port, its attempt count, the error code and the memory map live in the library's
+// context and are shared by every driver object. Operations return a success flag; the reason
+// for a false result is the context's LastErrorCode (driver/DeviceErrors.h).
+//
+//   TZTV100K driver(ctx);      // not connected, ComNumber 1, LastErrorCode 0
+//   driver.ComNumber = 3;
+//   if (driver.OpenDevice()) { ... driver.CloseDevice(); }
+#include "driver/CommandTable.h"
+#include "driver/Journal.h"
+#include "driver/PurchaseBuffer.h"
+#include "driver/Status.h"
+#include "platform/SerialPort.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TContext;
+
+class TZTV100K {
+ public:
+  // Clears the context's LastErrorCode; leaves the port as it is.
+  explicit TZTV100K(TContext& ctx);
+  // Leaves the port open: it belongs to the library, not to this object.
+  ~TZTV100K();
+  TZTV100K(const TZTV100K&) = delete;
+  TZTV100K& operator=(const TZTV100K&) = delete;
+
+  // ---- Link ----
+  std::int32_t ComNumber = 1;        // n of COMn
+  std::uint8_t NetworkNumber = 255;  // 255 until the first address phase finds the register
+  bool Connected = false;
+
+  // ---- Identification and register settings (kept while not connected) ----
+  std::uint8_t ModelCode = 0;  // 1..11, 0 = not identified
+  std::string ModelName;       // Windows-1251
+  std::uint16_t FirmwareId = 0;
+  bool DiscountMode = false;
+  std::int64_t MaxPurchaseCost = 0;  // whole currency units
+
+  // Optional notifications: after an error report, and while a receipt runs.
+  std::function<void(TZTV100K&)> OnError;
+  std::function<void(TZTV100K&)> OnProgress;
+
+  TContext& Context() { return ctx_; }
+
+  // Opens port ComNumber and identifies the register. On failure sets LastErrorCode to 1 (port),
+  // 2 (no answer), 3 (firmware not supported), 26 (network mode off) or 35 (departments off),
+  // reports it, leaves the port closed and returns false.
+  bool OpenDevice();
+  // Closes the library's port, if open, and clears Connected.
+  void CloseDevice();
+  // Replaces only the parity of the port's line settings; system failures are ignored.
+  void SetParity(TParity mode);
+  // Waits until `count` bytes are in the input queue or more than `timeoutMs` ms have passed;
+  // returns the count seen last (0 with the port closed).
+  std::uint32_t WaitInput(std::uint32_t count, std::uint32_t timeoutMs);
+  // The address phase: 1 the register is selected (line in data mode), 0 it refused, -1 no
+  // register, the wrong one, or busy fifty times.
+  int SelectRegister();
+  // Selects the register again and again until it answers (true) or more than `timeoutMs` ms
+  // have passed (false).
+  bool WaitSelectable(std::uint32_t timeoutMs);
+  // One command transaction with the row's link parameters: the frame of `command` and
+  // `payload`, the echo, and the reply into `reply` (the data bytes only; `dataCount` of them
+  // for a sized reply). True when an attempt succeeded; sets no error code.
+  bool Exchange(const TCommandSpec& command, const std::vector<std::uint8_t>& payload,
+                std::vector<std::uint8_t>* reply = nullptr, std::size_t dataCount = 0);
+  // Writes "ERROR (code) message" to the trace, then calls OnError.
+  void ReportError();
+
+  // ---- Memory reads: LastErrorCode 0 on success, 2 on failure (no report) ----
+  // `count` is 1..255; the buffer is resized to the bytes read. ReadPZU makes at most three
+  // attempts and takes as many bytes as the register's length byte says, never more than count.
+  bool ReadRPZU(std::uint16_t address, std::uint16_t count, std::vector<std::uint8_t>& buffer);
+  bool ReadPZU(std::uint16_t address, std::uint16_t count, std::vector<std::uint8_t>& buffer);
+  bool ReadOZU(std::uint16_t address, std::uint16_t count, std::vector<std::uint8_t>& buffer);
+
+  // ---- Counters and register state (report their failures; outputs untouched on failure) ----
+  // The serial number; false with code 2 also when its BCD holds a nibble above 9.
+  bool GetSerialNumber(std::int64_t& number);
+  bool GetShiftNumber(std::int32_t& number);
+  bool GetCheckNumber(std::int32_t& number);
+  // True when the register is in the initial state of its cash mode; otherwise code 6 (after
+  // switching online mode off), or 2 when the read fails (not reported).
+  bool CheckCashMode();
+  bool GetCashInDrawer(double& sum);
+
+  // ---- Electronic journal ----
+  // Reads, decodes and logs slot 1..2000. False with code 11 for an empty slot or a number
+  // outside 1..2000 (nothing is read then), 2 for a read failure, a slot that fails its checksum
+  // three times, or a time that is not BCD.
+  bool ReadSlotEJ(std::uint16_t slot, TSlotEJ& out);
+  // The first empty slot, 2001 when none is found. False (reported) when a read fails.
+  bool FindFreeSlotEJ(std::int32_t& number);
+  // The purchases of the register's receipt buffer (firmware 0x1001). False (reported, code 2)
+  // when a read fails or the register claims more purchases than the buffer holds.
+  bool ReadPurchaseBuffer(std::vector<TPurchaseRecord>& purchases);
+
+  // ---- Register commands ----
+  // False with the line "ERROR GetKKMStatus ошибка вызова ф-ции", LastErrorCode unchanged.
+  bool GetKKMStatus(TKKMStatus& status);
+  // False with the line "ERROR SanctionOfWork ошибка вызова ф-ции", LastErrorCode unchanged.
+  bool SanctionOfWork();
+  // False with code 2, reported.
+  bool LockRegister();
+  bool UnlockRegister();
+  // 2: the computer drives the register (online mode); 0: back to the keyboard. No error code.
+  bool SetLinkMode(std::uint8_t mode);
+  // The register's clock; year 0..99. Code 0 on success, 2 on failure (not reported).
+  bool ReadClock(int& year, int& month, int& day, int& hour, int& minute, int& second);
+
+ private:
+  ISerialPort& Port();
+  bool ReadMemory(cmd::Id command, const char* whatUtf8, std::uint16_t address, std::uint16_t count,
+                  std::vector<std::uint8_t>& buffer);
+  bool ReadCounter16(std::uint16_t address, std::int32_t& number);
+  bool IdentifyAndCheck();
+  bool FailOpen(std::int32_t code);
+  bool ExchangeAttempt(const TCommandSpec& command, const std::vector<std::uint8_t>& frame,
+                       std::vector<std::uint8_t>* reply, std::size_t dataCount);
+  void TraceCallFailure(const char* name);
+
+  TContext& ctx_;
+  // Stands in for the port while it is closed: every call fails and waits time out.
+  std::unique_ptr<ISerialPort> closedPort_;
+};

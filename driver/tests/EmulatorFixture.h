@@ -1,0 +1,38 @@
+#pragma once
+// A driver on the in-process emulated line with one register (network number 0, ЗТВ-100К
+// firmware 1001), a context on a virtual clock and a trace to read back.
+#include "driver/ZTV100KClass.h"
+#include "emulator/EmulatedLine.h"
+#include "emulator/RegisterModel.h"
+#include "hosting/tests/TraceFixture.h"
+
+#include <string>
+#include <vector>
+
+struct TEmulatorFixture : TTraceFixture {
+  TEmulatedLine line{clock};
+  TRegisterModel reg{clock};
+  TZTV100K drv{ctx};
+
+  TEmulatorFixture() {
+    line.Attach(reg);
+    ctx.PortOpener = line.Opener();
+  }
+  ~TEmulatorFixture() { ctx.Port.reset(); }  // the port must go before the line
+
+  // Opens the line as the library's port without identifying anything.
+  void OpenPort() {
+    std::string error;
+    ctx.Port = line.Open(error);
+  }
+  // Opens the port with the register's layout selected, as a successful open leaves it.
+  void OpenWithMap(int variant = 1);
+
+  std::uint64_t Now() const { return clock.TickMs(); }
+};
+
+#include "driver/MemoryMap.h"
+inline void TEmulatorFixture::OpenWithMap(int variant) {
+  OpenPort();
+  SelectMemoryMap(ctx, variant);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The serial line between the computer and emulated registers, in one process, on a virtual
+// clock. Every byte takes 11 bit times at 9600 bit/s (start, 8 data bits, the ninth bit, stop),
+// about 1.15 ms, and a register answers after its reaction time; a wait on the port advances the
+// virtual clock to the moment the bytes would have arrived, so a 5-second time-out costs nothing.
+#include "RegisterModel.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TEmulatedLine {
+ public:
+  // The line must outlive the ports opened on it.
+  explicit TEmulatedLine(TVirtualClock& clock);
+
+  // Puts a register on the line; several registers share it, each answering its own number.
+  void Attach(TRegisterModel& model);
+
+  // Opens the computer's end of the line; null with a message while it is open already.
+  std::unique_ptr<ISerialPort> Open(std::string& errorText);
+  // An opener for TContext::PortOpener: any port number opens this line.
+  std::function<std::unique_ptr<ISerialPort>(std::int32_t, std::string&)> Opener();
+
+  // Bit times per byte and bit rate.
+  std::uint32_t ByteUs = 11 * 1000000 / 9600;
+
+  // Every byte the computer sent, with its ninth bit.
+  struct TSent {
+    std::uint8_t Byte;
+    bool Mark;
+  };
+  std::vector<TSent> Sent;
+  // The data bytes sent (ninth bit 0) from index `from` of Sent on.
+  std::vector<std::uint8_t> DataSent(std::size_t from = 0) const;
+  bool IsOpen() const { return open_; }
+  int OpenCount = 0;
+
+  // ---- used by the port ----
+  void Transmit(const std::uint8_t* data, std::size_t size, TParity parity);
+  std::uint32_t Arrived() const;
+  std::uint32_t WaitFor(std::uint32_t count, std::uint32_t timeoutMs);
+  std::size_t Take(std::uint8_t* data, std::size_t size);
+  void DiscardArrived();
+  void Closed() { open_ = false; }
+
+ private:
+  std::uint64_t NowUs() const { return clock_.TickMs() * 1000; }
+
+  TVirtualClock& clock_;
+  std::vector<TRegisterModel*> models_;
+  struct TTimed {
+    std::uint64_t AtUs;
+    std::uint8_t Byte;
+  };
+  std::deque<TTimed> incoming_;  // to the computer, in order of arrival
+  std::uint64_t txFreeUs_ = 0;   // when the computer's last byte has left
+  std::uint64_t rxFreeUs_ = 0;   // when the registers' last byte has arrived
+  bool open_ = false;
+};

@@ -1,0 +1,89 @@
+// ztv-emulator: a register of the ЗТВ family on a pseudo-terminal. Prints the path of the pty
+// (the computer's serial port) on the first line of its output and serves it until SIGINT or
+// SIGTERM. With --log every byte heard, its ninth bit and the answer go to the log file.
+#include "PtyServer.h"
+#include "RegisterModel.h"
+#include "platform/Clock.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int) { gStop = 1; }
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: ztv-emulator [--model KEY] [--net N] [--reaction-us N] [--busy K] [--refuse]\n"
+               "                    [--silent] [--serial N] [--state S] [--log FILE] [--list-models]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string model = "100K-1001", logPath;
+  long net = 0, reactionUs = 1000, busy = 0, serial = 12345678, state = 0;
+  bool refuse = false, silent = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--model" && hasValue) model = argv[++i];
+    else if (a == "--net" && hasValue) net = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--reaction-us" && hasValue) reactionUs = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--busy" && hasValue) busy = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--serial" && hasValue) serial = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--state" && hasValue) state = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--log" && hasValue) logPath = argv[++i];
+    else if (a == "--refuse") refuse = true;
+    else if (a == "--silent") silent = true;
+    else if (a == "--list-models") {
+      for (const TRegisterProfile& p : RegisterProfiles())
+        std::printf("%-16s format %s firmware %04X checksum %02X%02X\n", p.Key.c_str(), p.FormatA ? "A" : "B",
+                    p.FirmwareId, p.Checksum[0], p.Checksum[1]);
+      return 0;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  if (net < 0 || net > 15 || reactionUs < 0 || busy < 0 || serial < 0 || serial > 99999999 || state < 0 || state > 255) {
+    Usage();
+    return 2;
+  }
+
+  TRegisterModel reg(SystemClock(), FindProfile(model));
+  reg.NetworkNumber = static_cast<std::uint8_t>(net);
+  reg.ReactionUs = static_cast<std::uint32_t>(reactionUs);
+  reg.BusyAnswers = static_cast<int>(busy);
+  reg.Refuse = refuse;
+  reg.Silent = silent;
+  reg.SetSerial(static_cast<std::uint32_t>(serial));
+  reg.SetState(static_cast<std::uint8_t>(state));
+  std::FILE* log = logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "a");
+  if (log) {
+    reg.Log = [log](const std::string& line) {
+      std::fprintf(log, "%s\n", line.c_str());
+      std::fflush(log);
+    };
+  }
+
+  TPtyServer server(reg);
+  std::string error;
+  if (!server.Open(error)) {
+    std::fprintf(stderr, "ztv-emulator: cannot create a pseudo-terminal: %s\n", error.c_str());
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::printf("%s\n", server.SlavePath().c_str());
+  std::fflush(stdout);
+  server.Run(gStop);
+  if (log) std::fclose(log);
+  return 0;
+}
