@@ -1,6 +1,7 @@
 #include "PelarcomObject.h"
 
 #include "driver/DeviceErrors.h"
+#include "driver/ZTV100KClass.h"
 #include "hosting/Context.h"
 #include "hosting/DataFolder.h"
 #include "hosting/Trace.h"
@@ -9,6 +10,7 @@
 #include "platform/ModuleVersion.h"
 #include "platform/Registry.h"
 
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -42,6 +44,7 @@ int TPelarcomObject::Init(IHostConnection* connection) {
     void* mainWindow = nullptr;
     if (!connection || !connection->GetAppMainFrame(mainWindow))
       throw std::runtime_error(A("Хост не предоставил интерфейс IExtWndsSupport"));
+    driver_ = std::make_unique<TZTV100K>(ctx_);
     PrepareDataFolder(ctx_, mainWindow, pathDBF_);
     discount_ = 0;
     credit_ = 0;
@@ -60,6 +63,8 @@ int TPelarcomObject::Init(IHostConnection* connection) {
 
 int TPelarcomObject::Done() {
   try {
+    // The port stays as it is: it belongs to the library, and the next TakePort reopens it.
+    driver_.reset();
     WriteTrace(ctx_, A("Удаление объекта компоненты"));
   } catch (...) {
   }
@@ -244,8 +249,88 @@ void TPelarcomObject::RunProcedure(std::int32_t number) {
       WriteSetting(propIsEnabled);
       break;
     case mFreePort:
-      break;  // no port is held until the device driver joins the object
+      Device().CloseDevice();
+      break;
   }
+}
+
+TZTV100K& TPelarcomObject::Device() {
+  if (!driver_) throw std::logic_error(A("Компонента не инициализирована"));
+  return *driver_;
+}
+
+bool TPelarcomObject::FailWithDriverError() {
+  SetError(ctx_.LastErrorCode, ErrorText(ctx_));
+  return false;
+}
+
+bool TPelarcomObject::FailWithDriverErrorAndClose() {
+  FailWithDriverError();
+  Device().CloseDevice();
+  return false;
+}
+
+bool TPelarcomObject::RefreshCounters() {
+  constexpr int kCalls = 3;  // a counter read is tried three times before the port is given up
+  TZTV100K& d = Device();
+  klNum_ = 0;
+  bool ok = false;
+  for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetShiftNumber(klNum_);
+  if (!ok) return FailWithDriverErrorAndClose();
+  checkNum_ = 0;
+  ok = false;
+  for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetCheckNumber(checkNum_);
+  if (!ok) return FailWithDriverErrorAndClose();
+  return true;
+}
+
+bool TPelarcomObject::TakePort() {
+  TZTV100K& d = Device();
+  WriteTrace(ctx_, A("Начало установки связи с ККМ"));
+  d.CloseDevice();
+  portNumber_ = 1;
+  netNum_ = 0;
+  if (ctx_.Settings) {
+    portNumber_ = PortNumberFromText(ctx_.Settings->ReadString(settings::Section(), settings::PortNumber, "COM1"));
+    netNum_ = ctx_.Settings->ReadInteger(settings::Section(), settings::NetNum, 0);
+  }
+  d.ComNumber = portNumber_;
+  if (!d.OpenDevice()) return FailWithDriverError();
+  // Only the cash registers (models 1 to 6) work in receipt-online mode.
+  if (d.ModelCode < 1 || d.ModelCode > 6) {
+    SetError(err::UnsupportedFirmware, ErrorMessage(err::UnsupportedFirmware));
+    d.CloseDevice();
+    return false;
+  }
+  return RefreshCounters();
+}
+
+bool TPelarcomObject::GetSlotEJ(IParams& params) {
+  std::int32_t number = 0;
+  if (!ValueToInt(params.Get(0), number)) throw std::invalid_argument(A("Номер слота должен быть целым числом"));
+  TSlotEJ slot;
+  slot.Oper = 0;  // an operation kind the journal does not name reads as 0
+  // Numbers outside 1..2000 are refused by the driver without reading anything.
+  const auto n = static_cast<std::uint16_t>(number < 0 || number > 65535 ? 0 : number);
+  if (!Device().ReadSlotEJ(n, slot)) return FailWithDriverError();
+  char time[16];
+  std::snprintf(time, sizeof time, "%.2d:%.2d", slot.Hour, slot.Minute);
+  params.Set(1, TValue::Text(cp::Win1251ToUtf16(time)));
+  params.Set(2, TValue::Int(slot.Oper));
+  params.Set(3, TValue::Int(slot.Cashier));
+  params.Set(4, TValue::Int(slot.Credit));
+  params.Set(5, TValue::Int(slot.Section));
+  params.Set(6, TValue::Int(slot.Disc));
+  params.Set(7, TValue::Double(slot.Sum));
+  return true;
+}
+
+bool TPelarcomObject::GetTimeKKM(IParams& params) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!Device().ReadClock(year, month, day, hour, minute, second)) return FailWithDriverError();
+  const int values[6] = {year + 2000, month, day, hour, minute, second};
+  for (int i = 0; i < 6; ++i) params.Set(i, TValue::Int(values[i]));
+  return true;
 }
 
 TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
@@ -258,6 +343,24 @@ TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
       return TValue::Int(errorCode_);
     case mGetFrErrMsg:
       return TValue::Text(Wide(errorText_));
+    case mTakePort:
+      return TValue::Int(TakePort() ? 1 : 0);
+    case mLockKKM:
+      return TValue::Int(Device().LockRegister() ? 1 : FailWithDriverError());
+    case mUnlockKKM:
+      return TValue::Int(Device().UnlockRegister() ? 1 : FailWithDriverError());
+    case mGetKkmNumber: {
+      std::int64_t serial = 0;
+      if (!Device().GetSerialNumber(serial)) return TValue::Int(FailWithDriverError());
+      kkmNumber_ = static_cast<std::int32_t>(serial);  // eight BCD digits always fit
+      return TValue::Int(1);
+    }
+    case mGetSlotEJ: {
+      // The slot number is read before the register is asked.
+      return TValue::Int(GetSlotEJ(params) ? 1 : 0);
+    }
+    case mGetTimeKKM:
+      return TValue::Int(GetTimeKKM(params) ? 1 : 0);
     default:
       throw std::logic_error(A("Метод недоступен в этой сборке компоненты"));
   }

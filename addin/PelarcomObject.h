@@ -5,9 +5,11 @@
 #include "hosting/AddInValue.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct TContext;
+class TZTV100K;
 
 // The class identifiers the object and its property page are registered under.
 extern const char* const kPelarcomClsid;  // "{4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}"
@@ -48,6 +50,9 @@ class TPelarcomObject {
   std::int32_t ErrorCode() const { return errorCode_; }
   const std::string& ErrorMessageText() const { return errorText_; }
 
+  // The object's device driver, made by Init (null before).
+  TZTV100K* Driver() { return driver_.get(); }
+
  private:
   void RefreshSettings();
   bool WriteSetting(std::int32_t number);
@@ -55,6 +60,14 @@ class TPelarcomObject {
   // The body of a value-returning method; throws on a fault the host must not see as a crash.
   TValue RunFunction(std::int32_t number, IParams& params);
   void RunProcedure(std::int32_t number);
+  TZTV100K& Device();
+  // Copies the driver's error code and text: the method fails with the driver's error.
+  bool FailWithDriverError();
+  bool FailWithDriverErrorAndClose();
+  bool RefreshCounters();
+  bool TakePort();
+  bool GetSlotEJ(IParams& params);
+  bool GetTimeKKM(IParams& params);
 
   TContext& ctx_;
 
@@ -72,4 +85,6 @@ class TPelarcomObject {
   std::int32_t netNum_ = 0;
   std::int32_t klNum_ = 0;
   std::int32_t checkNum_ = 0;
+
+  std::unique_ptr<TZTV100K> driver_;
 };

@@ -3,6 +3,7 @@
 // fresh folder.
 #include "addin/PelarcomObject.h"
 #include "hosting/tests/TraceFixture.h"
+#include "hosting/tests/ValuePrinter.h"
 #include "platform/ShellFolders.h"
 
 #include <gtest/gtest.h>
