@@ -27,7 +27,7 @@ std::string Money(double sum, char separator) {
 
 }  // namespace
 
-bool TZTV100K::ReadSlotEJ(std::uint16_t slot, TSlotEJ& out) {
+bool TZTV100K::ReadSlotEJ(std::int32_t slot, TSlotEJ& out) {
   // A number outside the journal would read memory past it and decode whatever is there.
   if (slot < 1 || slot > JournalSlots) {
     WriteTrace(ctx_, A("ERROR Слота ЭЖ с номером ") + std::to_string(slot) + A(" нет"));

@@ -94,7 +94,7 @@ class TZTV100K {
   // Reads, decodes and logs slot 1..2000. False with code 11 for an empty slot or a number
   // outside 1..2000 (nothing is read then), 2 for a read failure, a slot that fails its checksum
   // three times, or a time that is not BCD.
-  bool ReadSlotEJ(std::uint16_t slot, TSlotEJ& out);
+  bool ReadSlotEJ(std::int32_t slot, TSlotEJ& out);
   // The first empty slot, 2001 when none is found. False (reported) when a read fails.
   bool FindFreeSlotEJ(std::int32_t& number);
   // The purchases of the register's receipt buffer (firmware 0x1001). False (reported, code 2)

@@ -1,6 +1,7 @@
 #pragma once
 // A driver on the in-process emulated line with one register (network number 0, ЗТВ-100К
 // firmware 1001), a context on a virtual clock and a trace to read back.
+#include "driver/MemoryMap.h"
 #include "driver/ZTV100KClass.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/RegisterModel.h"
@@ -26,13 +27,11 @@ struct TEmulatorFixture : TTraceFixture {
     ctx.Port = line.Open(error);
   }
   // Opens the port with the register's layout selected, as a successful open leaves it.
-  void OpenWithMap(int variant = 1);
+  void OpenWithMap(int variant = 1) {
+    OpenPort();
+    SelectMemoryMap(ctx, variant);
+  }
 
   std::uint64_t Now() const { return clock.TickMs(); }
 };
 
-#include "driver/MemoryMap.h"
-inline void TEmulatorFixture::OpenWithMap(int variant) {
-  OpenPort();
-  SelectMemoryMap(ctx, variant);
-}

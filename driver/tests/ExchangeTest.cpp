@@ -35,16 +35,22 @@ TEST_F(ExchangeF, SendsTheFramesOfTheCommandsOnTheWire) {
 }
 
 TEST(ExchangeAttempts, TheLastPermittedAttemptCounts) {
+  // Echoes lost on the first attempts; the command's row bounds the attempts.
   const struct {
+    std::uint8_t Command;
     int Lost;
-    bool Ok;
-  } cases[] = {{0, true}, {9, true}, {10, false}};
+    int Allowed;
+  } cases[] = {{0x12, 0, 10}, {0x12, 9, 10}, {0x12, 10, 10}, {0x16, 9, 10}, {0x14, 2, 3}, {0x14, 3, 3}};
   for (const auto& c : cases) {
     TOpenLine f;
-    f.reg.Faults = {{0x12, 1, c.Lost, TFaultKind::NoEcho}};
-    EXPECT_EQ(f.drv.SetLinkMode(2), c.Ok) << c.Lost;
-    EXPECT_EQ(f.reg.FramesOf(0x12), c.Ok ? c.Lost + 1 : 10) << "ten attempts at most";
-    EXPECT_EQ(f.reg.LinkMode, 2);
+    f.reg.Faults = {{c.Command, 1, c.Lost, TFaultKind::NoEcho}};
+    std::vector<std::uint8_t> b;
+    const bool ok = c.Command == 0x12   ? f.drv.SetLinkMode(2)
+                    : c.Command == 0x16 ? f.drv.ReadRPZU(0x2500, 11, b)
+                                        : f.drv.ReadPZU(0xFFE1, 31, b);
+    const bool expected = c.Lost < c.Allowed;
+    EXPECT_EQ(ok, expected) << int(c.Command) << " lost " << c.Lost;
+    EXPECT_EQ(f.reg.FramesOf(c.Command), expected ? c.Lost + 1 : c.Allowed) << int(c.Command) << " lost " << c.Lost;
   }
 }
 

@@ -51,7 +51,7 @@ TEST_F(Journal, EmptySlotFailsWithElevenAfterOneRead) {
 }
 
 TEST_F(Journal, SlotNumbersOutsideTheJournalReadNothing) {
-  for (const std::uint16_t n : {0, 2001, 65535}) {
+  for (const std::int32_t n : {0, -1, 2001, 65535, 65537}) {
     TSlotEJ slot;
     slot.Sum = 9;
     ctx.LastErrorCode = 0;

@@ -46,12 +46,16 @@ fi
 timeout 30 "$wineserver" -k >/dev/null 2>&1
 timeout 30 "$wineserver" -w >/dev/null 2>&1
 
-timeout 120 "$wine" "$probe"
+timeout 120 "$wine" "$probe" >"$prefix/probe.out" 2>&1
 rc=$?
 if [ $rc -ne 0 ]; then
-  echo "probe failed with $rc"
+  echo "probe failed with $rc:"
+  grep -v '^ *[0-9a-fx]*:' "$prefix/probe.out" | tail -n 5
+  echo "last bytes the emulator heard:"
+  tail -n 5 "$log"
   exit 1
 fi
+cat "$prefix/probe.out"
 # Address byte 2 with mark parity and its answer; the status frame 01 0E F0 with space parity,
 # accepted (a mark byte inside it would have made the register start over) and answered with
 # the echo and the status reply of state 7 (length 0A, state 07).
