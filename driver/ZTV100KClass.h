@@ -114,6 +114,23 @@ class TZTV100K {
   // The register's clock; year 0..99. Code 0 on success, 2 on failure (not reported).
   bool ReadClock(int& year, int& month, int& day, int& hour, int& minute, int& second);
 
+  // ---- Print-out (text lines, a QR code, a 64-byte block) ----
+  // One attempt each: true when the register echoed the frame and answered; `accepted` then
+  // holds its verdict. False on a failed selection, a missing or wrong echo or silence; no trace
+  // line and LastErrorCode unchanged. Texts are sent as they are, cut to 200 characters.
+  bool PrintEnd(std::uint8_t mode, bool& accepted);
+  bool PrintTextLine(const std::string& text, bool& accepted);
+  // Writes the whole text to the trace first.
+  bool PrintText(const std::string& text, bool& accepted);
+  bool PrintQRCode(std::uint8_t modules, const std::vector<std::uint8_t>& bitmap, bool& accepted);
+  // `hex`: up to 128 hexadecimal digits, padded on the left with '0'. A text holding any other
+  // character is refused before anything is sent: false and a trace line.
+  bool PrintHexBlock(const std::string& hex, bool& accepted);
+  // The QR bitmap of a text (Windows-1251) for PrintQRCode: 6 bytes per row of `modules`. False
+  // with the reason in `errorText` when the text fits no symbol the register prints.
+  static bool BuildQR(const std::string& text, std::uint8_t& modules, std::string& errorText,
+                      std::vector<std::uint8_t>& bitmap);
+
  private:
   ISerialPort& Port();
   bool ReadMemory(cmd::Id command, const char* whatUtf8, std::uint16_t address, std::uint16_t count,
@@ -124,6 +141,7 @@ class TZTV100K {
   bool ExchangeAttempt(const TCommandSpec& command, const std::vector<std::uint8_t>& frame,
                        std::vector<std::uint8_t>* reply, std::size_t dataCount);
   void TraceCallFailure(const char* name);
+  bool PrintCommand(std::uint8_t subCommand, const std::vector<std::uint8_t>& data, bool& accepted);
 
   TContext& ctx_;
   // Stands in for the port while it is closed: every call fails and waits time out.

@@ -2,6 +2,7 @@
 // sanction, lock, online mode and clock. The receipt dialogue adds its own handlers.
 #include "RegisterModel.h"
 
+#include "PrintOutHandlers.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10 % 10)
 }  // namespace
 
 void TRegisterModel::InstallHandlers() {
+  InstallPrintOutHandlers(*this);
   SetHandler(0x06, [](TRegisterModel& r, const TPayload& p) { return ReadMemory(r.Ram, p); });
   SetHandler(0x14, [](TRegisterModel& r, const TPayload& p) { return ReadMemory(r.Rom, p); });
   SetHandler(0x16, [](TRegisterModel& r, const TPayload& p) { return ReadMemory(r.Eeprom, p); });

@@ -10,12 +10,9 @@ if(NOT ZTV_HOST_CXX)
   return()
 endif()
 
-set(ZTV_HOST_EMULATOR_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/RegisterProfile.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/RegisterModel.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CommandHandlers.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/PtyServer.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
+# Every source of the emulator folder, so that new command handlers join without a list to keep.
+file(GLOB ZTV_HOST_EMULATOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+list(APPEND ZTV_HOST_EMULATOR_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/Clock.cpp
   ${CMAKE_SOURCE_DIR}/platform/Clock_posix.cpp)
 file(GLOB ZTV_HOST_EMULATOR_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/platform/Clock.h)
