@@ -311,8 +311,7 @@ bool TPelarcomObject::GetSlotEJ(IParams& params) {
   TSlotEJ slot;
   slot.Oper = 0;  // an operation kind the journal does not name reads as 0
   // Numbers outside 1..2000 are refused by the driver without reading anything.
-  const auto n = static_cast<std::uint16_t>(number < 0 || number > 65535 ? 0 : number);
-  if (!Device().ReadSlotEJ(n, slot)) return FailWithDriverError();
+  if (!Device().ReadSlotEJ(number, slot)) return FailWithDriverError();
   char time[16];
   std::snprintf(time, sizeof time, "%.2d:%.2d", slot.Hour, slot.Minute);
   params.Set(1, TValue::Text(cp::Win1251ToUtf16(time)));
@@ -361,6 +360,11 @@ TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
     }
     case mGetTimeKKM:
       return TValue::Int(GetTimeKKM(params) ? 1 : 0);
+    case mPrintStr: {
+      // The register's verdict on the line is not looked at, only that it answered.
+      bool accepted = false;
+      return TValue::Int(Device().PrintText(strForPrint_, accepted) ? 1 : FailWithDriverError());
+    }
     default:
       throw std::logic_error(A("Метод недоступен в этой сборке компоненты"));
   }

@@ -147,6 +147,21 @@ TEST_F(PelarcomDevice, SerialLockAndUnlock) {
   EXPECT_FALSE(reg->Locked);
 }
 
+TEST_F(PelarcomDevice, PrintStrPrintsTheTextProperty) {
+  ASSERT_EQ(Call(mTakePort), TValue::Int(1));
+  ASSERT_EQ(obj.SetPropVal(propStrForPrint, TValue::Text(u"Спасибо за покупку")), 0);
+  EXPECT_EQ(Call(mPrintStr), TValue::Int(1));
+  EXPECT_EQ(reg->Tape.Lines().back(), A("Спасибо за покупку"));
+  EXPECT_EQ(Texts().back(), A("Спасибо за покупку"));
+
+  // A silent register fails the line with whatever error the driver held before.
+  reg->Faults.push_back(TFault{0xA1, 2, 1, TFaultKind::NoEcho});
+  TValueParams p({TValue::Int(13), TValue(), TValue(), TValue(), TValue(), TValue(), TValue(), TValue()});
+  EXPECT_EQ(Call(mGetSlotEJ, p), TValue::Int(0));  // empty slot: code 11
+  EXPECT_EQ(Call(mPrintStr), TValue::Int(0));
+  EXPECT_EQ(LastError(), 11);
+}
+
 TEST_F(PelarcomDevice, FreePortWithoutAPortDoesNothing) {
   TValueParams none;
   EXPECT_EQ(obj.CallAsProc(mFreePort, none), 0);
