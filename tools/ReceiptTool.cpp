@@ -1,0 +1,207 @@
+// ztv-receipt: prints a receipt from the three receipt tables through the receipt-online object's
+// own methods, as 1C:Enterprise calls them (TakePort, PrnCheck, the counters, FreePort).
+//
+//   ztv-receipt [--tables DIR] [--cash SUM] [--discount N] [--credit] [--return | --empty]
+//               [--model KEY] [--net N]                  register emulated in this process
+//   ztv-receipt --pty [--emulator PROGRAM] ...           ztv-emulator on a pseudo-terminal
+//   ztv-receipt --port DEVICE [--net N] ...              a real register on a serial port
+//
+// With the emulator it shows the paper tape as the customer would see it; in every form it
+// shows the trace lines the receipt left, and how long the receipt took.
+#include "addin/PelarcomObject.h"
+#include "driver/ZTV100KClass.h"
+#include "emulator/EmulatedLine.h"
+#include "emulator/EmulatorProcess.h"
+#include "emulator/RegisterModel.h"
+#include "hosting/Context.h"
+#include "hosting/DataFolder.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/ShellFolders.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct TOptions {
+  std::string tables = "examples";
+  double cash = 1000.0;
+  int discount = 0;
+  bool credit = false;
+  enum { Sale, Return, Empty } kind = Sale;
+  enum { InProcess, Pty, Port } line = InProcess;
+  std::string device;
+  std::string emulator;
+  std::string model = "100K-1001";
+  int net = 0;
+};
+
+struct THost : IHostConnection {
+  bool GetAppMainFrame(void*& window) override {
+    window = nullptr;
+    return true;
+  }
+};
+
+std::string Utf8(const std::string& text1251) { return cp::Win1251ToUtf8(text1251); }
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: ztv-receipt [--tables DIR] [--cash SUM] [--discount N] [--credit] [--return|--empty]\n"
+               "                   [--model KEY] [--net N] [--pty [--emulator PROGRAM] | --port DEVICE]\n");
+  return 2;
+}
+
+bool Parse(int argc, char** argv, TOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--tables" && more) o.tables = argv[++i];
+    else if (a == "--cash" && more) o.cash = std::strtod(argv[++i], nullptr);
+    else if (a == "--discount" && more) o.discount = std::atoi(argv[++i]);
+    else if (a == "--credit") o.credit = true;
+    else if (a == "--return") o.kind = TOptions::Return;
+    else if (a == "--empty") o.kind = TOptions::Empty;
+    else if (a == "--model" && more) o.model = argv[++i];
+    else if (a == "--net" && more) o.net = std::atoi(argv[++i]);
+    else if (a == "--pty") o.line = TOptions::Pty;
+    else if (a == "--emulator" && more) o.emulator = argv[++i];
+    else if (a == "--port" && more) o.line = TOptions::Port, o.device = argv[++i];
+    else return false;
+  }
+  return o.net >= 0 && o.net <= 15;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TDateTime LocalNow() { return SystemClock().Now(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions o;
+  if (!Parse(argc, argv, o)) return Usage();
+  const std::string tables = std::filesystem::absolute(o.tables).string();
+
+  // The library's state lives in a folder of its own, not in the user's settings.
+  const std::string appData = std::filesystem::temp_directory_path().string() + "/ztv-receipt-" + std::to_string(getpid());
+  TVirtualClock virtualClock(LocalNow());
+  const bool inProcess = o.line == TOptions::InProcess;
+  TContext ctx(inProcess ? static_cast<IClock&>(virtualClock) : SystemClock());
+  ctx.AppDataLookup = [&](void*, std::string& folder) {
+    folder = appData;
+    return kShellOk;
+  };
+
+  // The register: emulated here, on a pseudo-terminal, or real.
+  TEmulatedLine line(virtualClock);
+  std::unique_ptr<TRegisterModel> reg;
+  TEmulatorProcess process;
+  if (inProcess) {
+    reg = std::make_unique<TRegisterModel>(virtualClock, FindProfile(o.model));
+    reg->NetworkNumber = static_cast<std::uint8_t>(o.net);
+    line.Attach(*reg);
+    ctx.PortOpener = line.Opener();
+  } else if (o.line == TOptions::Pty) {
+    std::string program = o.emulator;
+    if (program.empty()) program = (std::filesystem::path(argv[0]).parent_path().parent_path() / "emulator" / "ztv-emulator").string();
+    std::string error;
+    if (!process.Start(program, {"--model", o.model, "--net", std::to_string(o.net)}, 5000, error)) {
+      std::fprintf(stderr, "ztv-receipt: %s\n", error.c_str());
+      return 1;
+    }
+    setenv("ZTV_COM1", process.Path().c_str(), 1);
+  } else {
+    setenv("ZTV_COM1", o.device.c_str(), 1);
+  }
+
+  THost host;
+  TPelarcomObject obj(ctx);
+  if (obj.Init(&host) != 0) return 1;
+  ctx.Settings->WriteString(settings::Section(), settings::PathToDBF, tables);
+  ctx.Settings->WriteString(settings::Section(), settings::PortNumber, "COM1");
+  ctx.Settings->WriteInteger(settings::Section(), settings::NetNum, o.net);
+  obj.SetPropVal(pelarcom::propDiscount, TValue::Int(o.discount));
+  obj.SetPropVal(pelarcom::propCredit, TValue::Int(o.credit ? 1 : 0));
+
+  auto call = [&](int method, std::vector<TValue> params = {}) {
+    TValueParams p(std::move(params));
+    TValue result;
+    const int hr = obj.CallAsFunc(method, result, p);
+    return hr == 0 && result.kind == TValue::Kind::Int ? result.i : -1;
+  };
+  auto prop = [&](int number) {
+    TValue v;
+    obj.GetPropVal(number, v);
+    return v.i;
+  };
+  auto error = [&]() {
+    TValue v;
+    TValueParams none;
+    obj.CallAsFunc(pelarcom::mGetFrErrMsg, v, none);
+    return std::to_string(call(pelarcom::mGetFrErr)) + " " + cp::Utf16ToUtf8(v.text);
+  };
+
+  std::printf("Receipt tables: %s\n", tables.c_str());
+  int rc = call(pelarcom::mTakePort);
+  std::printf("TakePort  -> %d", rc);
+  if (rc == 1) std::printf("  (shift %d, receipt %d, %s)\n", prop(pelarcom::propKLNum), prop(pelarcom::propCheckNum),
+                           Utf8(obj.Driver()->ModelName).c_str());
+  else std::printf("  error %s\n", error().c_str());
+
+  const std::uint64_t printTick0 = ctx.Clock->TickMs();
+  const auto printWall0 = std::chrono::steady_clock::now();
+  const double printCpu0 = CpuSeconds();
+  if (rc == 1) {
+    const char* name = o.kind == TOptions::Sale ? "PrnCheck" : o.kind == TOptions::Return ? "PrnVozv" : "PrnP";
+    rc = o.kind == TOptions::Sale     ? call(pelarcom::mPrnCheck, {TValue::Double(o.cash)})
+         : o.kind == TOptions::Return ? call(pelarcom::mPrnVozv)
+                                      : call(pelarcom::mPrnP);
+    std::printf("%-9s -> %d", name, rc);
+    if (rc == 1) std::printf("  (shift %d, receipt %d)\n", prop(pelarcom::propKLNum), prop(pelarcom::propCheckNum));
+    else std::printf("  error %s\n", error().c_str());
+  }
+  const double printWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - printWall0).count();
+  const double printCpu = CpuSeconds() - printCpu0;
+  const std::uint64_t printTicks = ctx.Clock->TickMs() - printTick0;
+  TValueParams none;
+  obj.CallAsProc(pelarcom::mFreePort, none);
+
+  if (reg) {
+    std::printf("\nPaper tape:\n");
+    for (const std::string& l : reg->Tape.Lines()) std::printf("  | %s\n", Utf8(l).c_str());
+  }
+
+  // The day's trace file, as the library wrote it.
+  const TDateTime day = ctx.Clock->Now();
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.%02d.%02d.log", day.Year, day.Month, day.Day);
+  std::string trace;
+  fs::ReadWholeFile(ctx.TraceFolder + name, trace);
+  std::printf("\nTrace (%s, Windows-1251, shown in UTF-8):\n%s", name, Utf8(trace).c_str());
+
+  if (inProcess)
+    std::printf("\nThe receipt took %.3f s on the line (virtual time); %.3f s of this machine.\n",
+                printTicks / 1000.0, printWall);
+  else
+    std::printf("\nThe receipt took %.3f s of wall time and %.3f s of processor time (%.2f %%).\n", printWall,
+                printCpu, printWall > 0 ? 100.0 * printCpu / printWall : 0.0);
+  obj.Done();
+  ctx.Port.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(appData, ec);
+  return rc == 1 ? 0 : 1;
+}
