@@ -4,6 +4,7 @@
 #include "PtyServer.h"
 #include "RegisterModel.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 
 #include <csignal>
 #include <cstdio>
@@ -20,13 +21,14 @@ void OnSignal(int) { gStop = 1; }
 void Usage() {
   std::fprintf(stderr,
                "usage: ztv-emulator [--model KEY] [--net N] [--reaction-us N] [--busy K] [--refuse]\n"
-               "                    [--silent] [--serial N] [--state S] [--log FILE] [--list-models]\n");
+               "                    [--silent] [--serial N] [--state S] [--log FILE] [--tape FILE]\n"
+               "                    [--list-models]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string model = "100K-1001", logPath;
+  std::string model = "100K-1001", logPath, tapePath;
   long net = 0, reactionUs = 1000, busy = 0, serial = 12345678, state = 0;
   bool refuse = false, silent = false;
   for (int i = 1; i < argc; ++i) {
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     else if (a == "--serial" && hasValue) serial = std::strtol(argv[++i], nullptr, 10);
     else if (a == "--state" && hasValue) state = std::strtol(argv[++i], nullptr, 10);
     else if (a == "--log" && hasValue) logPath = argv[++i];
+    else if (a == "--tape" && hasValue) tapePath = argv[++i];
     else if (a == "--refuse") refuse = true;
     else if (a == "--silent") silent = true;
     else if (a == "--list-models") {
@@ -85,5 +88,12 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   server.Run(gStop);
   if (log) std::fclose(log);
+  // What the register printed, in UTF-8 for the reader, when it is stopped.
+  if (!tapePath.empty()) {
+    if (std::FILE* tape = std::fopen(tapePath.c_str(), "w")) {
+      for (const std::string& line : reg.Tape.Lines()) std::fprintf(tape, "%s\n", cp::Win1251ToUtf8(line).c_str());
+      std::fclose(tape);
+    }
+  }
   return 0;
 }
