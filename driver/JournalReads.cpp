@@ -97,22 +97,22 @@ bool TZTV100K::FindFreeSlotEJ(std::int32_t& number) {
   return true;
 }
 
-bool TZTV100K::ReadPurchaseBuffer(std::vector<TPurchaseRecord>& purchases) {
+bool TZTV100K::ReadPurchaseCount(int& count) {
   std::vector<std::uint8_t> b;
   if (!ReadOZU(PurchaseCountAddr, 1, b)) {
     ReportError();
     return false;
   }
-  const int count = b[0];
-  if (count > PurchaseRecordsMax) {
-    TraceBadData(ctx_, PurchaseCountAddr, b.data(), b.size());
-    ctx_.LastErrorCode = err::Interface;
-    ReportError();
-    return false;
-  }
-  std::vector<std::uint8_t> records;
+  count = b[0];
+  return true;
+}
+
+bool TZTV100K::ReadPurchaseRecords(int count, std::vector<TPurchaseRecord>& purchases, std::vector<std::uint8_t>* raw) {
+  // The copy is sized by the register's count (one byte, so 64 chunks at most), not by the 40
+  // records a receipt usually holds: every purchase the register took is looked at.
+  if (count < 0 || count > PurchaseCountMax) return false;
+  std::vector<std::uint8_t> records, b;
   constexpr int chunk = PurchaseChunkRecords * PurchaseRecordSize;
-  // At most ten chunks: the count was checked against the 40 records the buffer holds.
   for (int offset = 0; offset < count * PurchaseRecordSize; offset += chunk) {
     if (!ReadOZU(static_cast<std::uint16_t>(PurchaseRecordsAddr + offset), chunk, b)) {
       ReportError();
@@ -123,5 +123,11 @@ bool TZTV100K::ReadPurchaseBuffer(std::vector<TPurchaseRecord>& purchases) {
   std::vector<TPurchaseRecord> out;
   for (int i = 0; i < count; ++i) out.push_back(DecodePurchaseRecord(&records[static_cast<std::size_t>(i) * PurchaseRecordSize]));
   purchases = std::move(out);
+  if (raw) raw->assign(records.begin(), records.begin() + count * PurchaseRecordSize);
   return true;
+}
+
+bool TZTV100K::ReadPurchaseBuffer(std::vector<TPurchaseRecord>& purchases) {
+  int count = 0;
+  return ReadPurchaseCount(count) && ReadPurchaseRecords(count, purchases);
 }

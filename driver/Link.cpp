@@ -7,6 +7,7 @@
 #include "hosting/Context.h"
 #include "hosting/Trace.h"
 #include "platform/CodePage.h"
+#include "receipt/Check.h"
 
 #include <string>
 
@@ -22,7 +23,8 @@ std::string DeviceName(std::int32_t number) { return "\\\\.\\COM" + std::to_stri
 
 }  // namespace
 
-TZTV100K::TZTV100K(TContext& ctx) : ctx_(ctx), closedPort_(MakeClosedPort(*ctx.Clock)) {
+TZTV100K::TZTV100K(TContext& ctx)
+    : Receipt(std::make_unique<TCheck>(*this)), ctx_(ctx), closedPort_(MakeClosedPort(*ctx.Clock)) {
   ctx_.LastErrorCode = err::Ok;
 }
 

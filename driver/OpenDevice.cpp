@@ -8,6 +8,7 @@
 #include "hosting/Context.h"
 #include "hosting/Trace.h"
 #include "platform/CodePage.h"
+#include "receipt/Check.h"
 
 #include <cstdio>
 
@@ -57,6 +58,8 @@ bool TZTV100K::IdentifyAndCheck() {
     if (limit == 0) limit = kNoLimit;
   }
   MaxPurchaseCost = limit;
+  // The discount mode may have changed since the receipt's total was computed.
+  if (Receipt->Count() > 0) Receipt->RecalcTotal();
 
   SetLinkMode(0);
   Connected = true;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 constexpr int PurchaseRecordSize = 30;
-constexpr int PurchaseRecordsMax = 40;    // what the reading side holds
+constexpr int PurchaseCountMax = 255;     // the count is one byte
 constexpr int PurchaseChunkRecords = 4;   // records per read
 
 struct TPurchaseRecord {

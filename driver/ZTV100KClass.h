@@ -20,6 +20,8 @@
 #include <vector>
 
 struct TContext;
+class TCheck;
+struct TSaleSlot;
 
 class TZTV100K {
  public:
@@ -42,9 +44,12 @@ class TZTV100K {
   bool DiscountMode = false;
   std::int64_t MaxPurchaseCost = 0;  // whole currency units
 
-  // Optional notifications: after an error report, and while a receipt runs.
+  // Optional notifications: after an error report, and while a receipt runs (0..100).
   std::function<void(TZTV100K&)> OnError;
-  std::function<void(TZTV100K&)> OnProgress;
+  std::function<void(TZTV100K&, int)> OnProgress;
+
+  // The receipt being prepared for this register; created and freed with the driver.
+  const std::unique_ptr<TCheck> Receipt;
 
   TContext& Context() { return ctx_; }
 
@@ -97,9 +102,13 @@ class TZTV100K {
   bool ReadSlotEJ(std::int32_t slot, TSlotEJ& out);
   // The first empty slot, 2001 when none is found. False (reported) when a read fails.
   bool FindFreeSlotEJ(std::int32_t& number);
-  // The purchases of the register's receipt buffer (firmware 0x1001). False (reported, code 2)
-  // when a read fails or the register claims more purchases than the buffer holds.
+  // The purchases of the register's receipt buffer (firmware 0x1001), as many as its count
+  // byte says. False (reported, code 2) when a read fails.
   bool ReadPurchaseBuffer(std::vector<TPurchaseRecord>& purchases);
+  // Its parts: the count byte, and `count` records (0..255) with their 30 bytes each in `raw`
+  // when given. False (reported, code 2) when a read fails; outputs untouched then.
+  bool ReadPurchaseCount(int& count);
+  bool ReadPurchaseRecords(int count, std::vector<TPurchaseRecord>& purchases, std::vector<std::uint8_t>* raw = nullptr);
 
   // ---- Register commands ----
   // False with the line "ERROR GetKKMStatus ошибка вызова ф-ции", LastErrorCode unchanged.
@@ -113,6 +122,45 @@ class TZTV100K {
   bool SetLinkMode(std::uint8_t mode);
   // The register's clock; year 0..99. Code 0 on success, 2 on failure (not reported).
   bool ReadClock(int& year, int& month, int& day, int& hour, int& minute, int& second);
+  // Reads the status again and again, without pause, until it shows `state` (true) or more than
+  // `timeoutMs` ms have passed (false, no error code).
+  bool WaitForState(std::uint8_t state, std::uint32_t timeoutMs);
+
+  // ---- Online-receipt commands (MK models take the wider forms under the same names) ----
+  // True when the register acknowledged. On exhaustion they write "ERROR <name> ошибка вызова
+  // ф-ции" (TransitPLUWithKeyPair writes nothing) and leave LastErrorCode alone.
+  // The PLU code, padded on the left with "0" or cut to 12 characters.
+  bool ReturnPLU(const std::string& code);
+  // A purchase of quantity 1 / with its quantity; the frame goes to the trace first.
+  bool AnswerOnPLU(const TSaleSlot& slot);
+  bool AnswerOnPLUQTY(const TSaleSlot& slot);
+  bool AnswerOnPLUMK(const TSaleSlot& slot);
+  bool AnswerOnPLUQTYMK(const TSaleSlot& slot);
+  bool TransitPLU();
+  bool TransitPLUWithKey(std::uint8_t key);
+  bool TransitPLUWithKeyPair(std::uint8_t key1, std::uint8_t key2);
+  // Discount (or markup) in whole percent 0..99; `reply` gets the middle byte of the answer.
+  bool SendDiscount(std::uint8_t percent, bool isDiscount, std::uint8_t& reply);
+  // The first headerCount header texts and footerCount end texts (each count 0..3); false
+  // without sending for a count outside 0..3.
+  bool SendTitleBottom(int headerCount, int footerCount, const std::string& header1, const std::string& header2,
+                       const std::string& header3, const std::string& footer1, const std::string& footer2,
+                       const std::string& footer3);
+  bool SendTitleBottomMK(int headerCount, int footerCount, const std::string& header1, const std::string& header2,
+                         const std::string& header3, const std::string& footer1, const std::string& footer2,
+                         const std::string& footer3);
+  // Closes the receipt as a non-cash receipt. False with code 10 when the register refuses
+  // (no further attempt, no report), with code 2 (reported) after all attempts failed.
+  bool CloseCreditCheck();
+  // After success, lets the register go on when it waits for the sanction (state 8).
+  bool CloseCreditCheckMK();
+
+  // ---- Keyboard emulation ----
+  // The code of a key name ("СБ", "=", "0", ... in Windows-1251); 255 when there is no such key.
+  static std::uint8_t KeyCode(const std::string& name);
+  // Presses the keys of a comma-separated list in turn. False at the first failure: code 34
+  // for an unknown name, 2 for a link failure (online mode then switched off); reported.
+  bool PressKeys(const std::string& keys);
 
   // ---- Print-out (text lines, a QR code, a 64-byte block) ----
   // One attempt each: true when the register echoed the frame and answered; `accepted` then
@@ -141,6 +189,12 @@ class TZTV100K {
   bool ExchangeAttempt(const TCommandSpec& command, const std::vector<std::uint8_t>& frame,
                        std::vector<std::uint8_t>* reply, std::size_t dataCount);
   void TraceCallFailure(const char* name);
+  bool PurchaseAnswer(cmd::Id command, const TSaleSlot& slot, bool mk, bool withQuantity);
+  bool TitleBottom(cmd::Id command, std::size_t width, int headerCount, int footerCount,
+                   const std::string* const lines[6]);
+  bool CloseCredit(cmd::Id command, const std::vector<std::uint8_t>& payload);
+  bool PressKey(std::uint8_t code, const std::string* next);
+  bool AbandonKeys();
   bool PrintCommand(std::uint8_t subCommand, const std::vector<std::uint8_t>& data, bool& accepted);
 
   TContext& ctx_;

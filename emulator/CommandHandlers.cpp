@@ -3,6 +3,7 @@
 #include "RegisterModel.h"
 
 #include "PrintOutHandlers.h"
+#include "ReceiptDialogue.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -57,6 +58,8 @@ void TRegisterModel::InstallHandlers() {
     }
     return TCommandOutcome{true, Reply({clock.begin() + p[0], clock.begin() + p[0] + p[1]})};
   });
+  // Last: the dialogue takes over the work sanction and the reads of the purchase buffer.
+  InstallReceiptHandlers(*this);
 }
 
 void TRegisterModel::SetState(std::uint8_t state) {

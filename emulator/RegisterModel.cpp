@@ -1,6 +1,8 @@
 // The link side of the emulated register: address phase, frame assembly, echo, faults.
 #include "RegisterModel.h"
 
+#include "platform/Clock.h"
+
 #include <cstdio>
 
 namespace {
@@ -77,6 +79,7 @@ void TRegisterModel::HearAddress(std::uint8_t byte, std::vector<std::uint8_t>& a
   frame_.clear();
   selected_ = false;
   if (byte != NetworkNumber || Silent) return;  // another register's number
+  if (clock_.TickMs() < DeafUntilMs) return;     // busy printing
   if (ForeignAnswer >= 0) {
     answer.push_back(static_cast<std::uint8_t>(ForeignAnswer));
     return;

@@ -7,6 +7,7 @@
 // pseudo-terminal in real time) decide when the bytes travel.
 #include "Faults.h"
 #include "PaperTape.h"
+#include "ReceiptDialogue.h"
 #include "RegisterProfile.h"
 
 #include <array>
@@ -67,6 +68,11 @@ class TRegisterModel {
   std::uint8_t LinkMode = 0;
   int Sanctions = 0;
   TPaperTape Tape;
+  // The receipt-online dialogue; while the clock is before DeafUntilMs (printing) the register
+  // does not answer its address byte.
+  TReceiptDialogue Dialogue;
+  std::uint64_t DeafUntilMs = 0;
+  IClock& Clock() const { return clock_; }
 
   // ---- Setters in the register's own formats ----
   void SetSerial(std::uint32_t number);         // 8 BCD digits

@@ -1,6 +1,6 @@
 #pragma once
-// A driver on the in-process emulated line with one register (network number 0, ЗТВ-100К
-// firmware 1001), a context on a virtual clock and a trace to read back.
+// A driver on the in-process emulated line with one register (network number 0, by default a
+// ЗТВ-100К of firmware 1001), a context on a virtual clock and a trace to read back.
 #include "driver/MemoryMap.h"
 #include "driver/ZTV100KClass.h"
 #include "emulator/EmulatedLine.h"
@@ -12,10 +12,11 @@
 
 struct TEmulatorFixture : TTraceFixture {
   TEmulatedLine line{clock};
-  TRegisterModel reg{clock};
+  TRegisterModel reg;
   TZTV100K drv{ctx};
 
-  TEmulatorFixture() {
+  // `profile`: the register's key in RegisterProfiles().
+  explicit TEmulatorFixture(const std::string& profile = "100K-1001") : reg(clock, FindProfile(profile)) {
     line.Attach(reg);
     ctx.PortOpener = line.Opener();
   }

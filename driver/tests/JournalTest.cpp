@@ -119,10 +119,18 @@ TEST_F(Journal, PurchaseBuffer) {
   EXPECT_EQ(p[4].Price, 10000);
   EXPECT_EQ(reg.FramesOf(0x06), 1 + 2) << "count, then records in chunks of four";
 
+  // Beyond the 40 records of an ordinary receipt every record the register counts is read.
   reg.Ram[0x4A9F] = 41;
+  reg.Ram[0x4282 + 30 * 40 + 3] = 41;
+  ASSERT_TRUE(drv.ReadPurchaseBuffer(p));
+  ASSERT_EQ(p.size(), 41u);
+  EXPECT_EQ(p[40].Price, 410000) << "C = 0: A is the price";
+  EXPECT_EQ(reg.FramesOf(0x06), 3 + 1 + 11);
+
+  reg.Faults.push_back({0x06, reg.FramesOf(0x06) + 2, 100, TFaultKind::NoEcho});
   EXPECT_FALSE(drv.ReadPurchaseBuffer(p));
   EXPECT_EQ(ctx.LastErrorCode, err::Interface);
-  EXPECT_EQ(p.size(), 5u);
+  EXPECT_EQ(p.size(), 41u) << "untouched";
   EXPECT_EQ(Texts().back(), A("ERROR (2) Ошибка интерфейса с ККМ."));
 }
 

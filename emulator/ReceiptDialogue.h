@@ -1,0 +1,65 @@
+#pragma once
+// The register's side of the receipt-online dialogue: the receipt it builds from the computer's
+// answers and key presses, the purchase buffer of the firmware that keeps one, and the
+// misbehaviour it shows on request at each step.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TRegisterModel;
+
+// One purchase as the register took it off the line.
+struct TRegisterPurchase {
+  std::string Name;               // the 18 bytes received
+  std::int64_t PriceCents = 0;
+  std::int64_t QuantityDigits = 1;
+  std::uint8_t Decimals = 0;      // 0: a purchase of quantity 1 (no quantity on the line)
+  int Section = 1;                // 1..8
+  std::int64_t CostCents() const;
+};
+
+// Faults of the dialogue; each count is used up one occasion at a time.
+struct TDialogueFaults {
+  int NoRequestAfterPLU = 0;    // PLU codes taken without asking for their data (no state 2)
+  int PurchasesNotTaken = 0;    // purchase answers echoed but not taken (no state 7)
+  int ClosesNotReported = 0;    // closes taken but never reported (no state 1)
+  int BufferLosesPurchase = 0;  // receipts whose purchase buffer misses their first purchase
+  int BufferWrongPrice = 0;     // receipts whose first buffer record is one hundredth off
+  int CreditClosesRefused = 0;  // non-cash closes answered with status 0
+  bool SilentAfterClose = false;  // once it prints, it never answers its address again
+};
+
+struct TReceiptDialogue {
+  // ---- The receipt being built ----
+  std::vector<TRegisterPurchase> Purchases;
+  std::vector<std::string> Header, Footer;  // as received, trailing blanks removed
+  int DiscountPercent = 0;                  // negative a discount, positive a markup
+  bool Return = false;
+  bool Totalled = false;
+  bool Closed = false;
+  bool NonCash = false;
+  std::string Digits;  // digit keys pressed since the last reset
+
+  // ---- The purchase buffer (firmware 0x1001 only) ----
+  bool HasBuffer = false;
+  bool BufferInUse = false;  // reads of its addresses see it from the first purchase on
+  std::vector<std::array<std::uint8_t, 30>> Buffer;
+
+  // ---- Printing ----
+  std::uint32_t PrintBaseMs = 1500;  // the register does not answer while it prints
+  std::uint32_t PrintLineMs = 120;
+  int ReceiptsPrinted = 0;
+  int ReceiptsCancelled = 0;
+
+  TDialogueFaults Faults;
+  // What the computer did that the register would not have taken as meant (empty in a sound run).
+  std::vector<std::string> Violations;
+
+  // Per-receipt faults decided at its first purchase.
+  bool LoseFirst = false, WrongFirst = false;
+};
+
+// Installs the handlers of the dialogue's commands (PLU code, purchase answers, transits, discount,
+// header and end lines, non-cash close, work sanction) and the purchase buffer's reads.
+void InstallReceiptHandlers(TRegisterModel& model);

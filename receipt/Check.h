@@ -1,0 +1,105 @@
+#pragma once
+// TCheck: the receipt prepared on the computer before it goes to the register: up to 300 sales,
+// three header and three end lines, a discount or markup, the return and non-cash flags and the
+// running total. It belongs to one TZTV100K (its field Receipt) and reads that device's state
+// (connection, discount mode, purchase limit, model). Refusals set the device's LastErrorCode,
+// write "ERROR (code) text" to the trace, raise OnError and leave the receipt unchanged.
+//
+//   TCheck& r = *driver.Receipt;
+//   r.ClearSales();
+//   r.AddSale({A("МОЛОКО"), 459000, 10000, 2});  // 45.90 × 1 in department 2
+//   r.ClearHeader(); r.AddHeaderLine(A("МАГАЗИН"));
+//   r.SetDiscount(-10); r.NonCash = false; r.SetReturn(false);
+//   if (!r.Execute(true)) { /* ctx.LastErrorCode says why */ }
+#include "receipt/SaleSlot.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TZTV100K;
+
+constexpr int MaxSales = 300;
+constexpr int MaxReceiptLines = 3;
+constexpr std::size_t ReceiptLineWidth = 18;
+
+class TCheck {
+ public:
+  explicit TCheck(TZTV100K& device);
+  TCheck(const TCheck&) = delete;
+  TCheck& operator=(const TCheck&) = delete;
+
+  // ---- Filling ----
+  // No sales, total 0.
+  void ClearSales();
+  // Rounds price to 2 and quantity to 3 decimals and appends the sale. False with 7 (device not
+  // connected), 16 (300 sales held), 14 (cost zero, negative, above the limits, or price or
+  // quantity too large for the register's command) or 12 (department outside 1..8).
+  bool AddSale(const TSaleSlot& slot);
+  // The same for a host's floating-point price and quantity; a NaN, an infinity or a number
+  // beyond the fixed-point range is refused with 14 (after the checks for 7 and 16).
+  bool AddSale(const std::string& name, double price, double quantity, std::int32_t section);
+  // Sale 1..Count into `slot`; false with 11 for any other index.
+  bool GetSale(int index, TSaleSlot& slot);
+  void ClearHeader();
+  // Appends a line blank-padded or cut to 18 characters; false with 22 when three are held.
+  bool AddHeaderLine(const std::string& text);
+  void ClearFooter();
+  // As AddHeaderLine; false with 23 when three are held.
+  bool AddFooterLine(const std::string& text);
+  // -99..99, negative a discount. With the device's discount mode off: true, nothing stored.
+  // False with 18 outside the range.
+  bool SetDiscount(int percent);
+  // 0..999 999 999.99; false with 13 otherwise (NaN and infinities included).
+  bool SetCash(double amount);
+  // Marks the receipt a return receipt (or not); the sign of a non-zero total follows.
+  void SetReturn(bool flag);
+  // Total of the sales' amounts and their discounts, each rounded half up to hundredths.
+  void RecalcTotal();
+
+  // ---- Printing ----
+  // Passes the receipt to the register and prints it, running it again (three runs at most)
+  // when the register cancels it with code 10. False with the device's LastErrorCode: 2 (link
+  // or dialogue failure), 6, 8, 10, 19 or 37. Emptied (sales, cash, discount) after a complete
+  // print; kept as it was after a failure.
+  bool Execute(bool checkState);
+
+  // ---- Reading ----
+  int Count() const { return static_cast<int>(sales_.size()); }
+  double Total() const { return total_; }
+  int DiscountPercent() const { return discountPercent_; }
+  double Cash() const { return cash_; }
+  bool IsReturn() const { return isReturn_; }
+  int HeaderCount() const { return headerCount_; }
+  int FooterCount() const { return footerCount_; }
+  // Line 1..3, exactly 18 characters while held; "" for a number outside 1..3 or not held.
+  const std::string& Header(int n) const;
+  const std::string& Footer(int n) const;
+
+  // Close the receipt as a non-cash receipt; set directly by the callers.
+  bool NonCash = false;
+
+ private:
+  bool Refuse(std::int32_t code);
+  bool CostRefused(std::int64_t hundredths, std::int64_t thousandths) const;
+  bool PassPurchases(bool checkState);
+  bool PassSale(int index);
+  bool CheckReadyForReceipt();
+  bool PrintAndVerify();
+  bool ComparePurchaseBuffer();
+  bool CancelReceipt();
+  bool WaitForClose();
+  bool WaitForPrintingEnd();
+  bool Abandon();
+  void Progress(int value);
+
+  TZTV100K& device_;
+  std::vector<TSaleSlot> sales_;
+  double total_ = 0;
+  int discountPercent_ = 0;
+  double cash_ = 0;
+  bool isReturn_ = false;
+  std::array<std::string, MaxReceiptLines> header_{}, footer_{};
+  int headerCount_ = 0, footerCount_ = 0;
+};

@@ -1,0 +1,201 @@
+// Execution of the receipt, second half: the comparison of the register's purchase buffer with
+// the receipt (one firmware), the close, the wait for the register to report it, and the wait
+// for the end of its printing.
+#include "Check.h"
+
+#include "FixedPoint.h"
+#include "driver/DeviceErrors.h"
+#include "driver/PurchaseBuffer.h"
+#include "driver/ZTV100KClass.h"
+#include "hosting/Context.h"
+#include "hosting/Trace.h"
+#include "platform/CodePage.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::uint8_t kComparedModel = 2;
+constexpr std::uint16_t kComparedFirmware = 0x1001;
+constexpr int kCloseReads = 10;
+constexpr std::uint32_t kClosePauseMs = 200;
+constexpr std::uint32_t kBeforeSanctionMs = 300;
+constexpr int kSanctions = 3;
+constexpr std::uint32_t kPrintProbeMs = 1000;
+constexpr std::int64_t kPrintBaseMs = 12000;
+constexpr std::int64_t kPrintPerSaleMs = 1300;
+constexpr int kLinkOffCalls = 3;
+constexpr std::uint32_t kBeforeLinkOffMs = 200;
+
+// "%X%X " over the bytes.
+std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 0x0F];
+    out += ' ';
+  }
+  return out;
+}
+
+// A number with a fixed count of decimals and the regional decimal separator.
+std::string Number(double value, int decimals, char separator) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%1.*f", decimals, value);
+  std::string s = text;
+  for (char& c : s)
+    if (c != '-' && (c < '0' || c > '9')) c = separator;
+  return s;
+}
+
+// Gives the trace switch back on every way out of the end-of-printing wait.
+class TTracePause {
+ public:
+  explicit TTracePause(TContext& ctx) : ctx_(ctx), was_(ctx.TraceEnabled) { ctx_.TraceEnabled = false; }
+  ~TTracePause() { ctx_.TraceEnabled = was_; }
+  TTracePause(const TTracePause&) = delete;
+  TTracePause& operator=(const TTracePause&) = delete;
+
+ private:
+  TContext& ctx_;
+  bool was_;
+};
+
+}  // namespace
+
+bool TCheck::CancelReceipt() {
+  if (!device_.PressKeys(A("СБ,СБ"))) return Abandon();
+  device_.SetLinkMode(0);
+  device_.Context().LastErrorCode = err::NotReady;
+  device_.ReportError();
+  return false;
+}
+
+bool TCheck::ComparePurchaseBuffer() {
+  TContext& ctx = device_.Context();
+  int count = 0;
+  // A buffer that cannot be read proves nothing: the receipt must not be printed unchecked.
+  if (!device_.ReadPurchaseCount(count)) {
+    device_.SetLinkMode(0);
+    ctx.LastErrorCode = err::Interface;
+    return false;
+  }
+  if (count != Count()) {
+    WriteTrace(ctx, A("Число покупок не совпадает. В кассе ") + std::to_string(count) + A(", а должно быть ") +
+                        std::to_string(Count()));
+    return CancelReceipt();
+  }
+  std::vector<TPurchaseRecord> records;
+  std::vector<std::uint8_t> raw;
+  if (!device_.ReadPurchaseRecords(count, records, &raw)) {
+    device_.SetLinkMode(0);
+    ctx.LastErrorCode = err::Interface;
+    return false;
+  }
+  WriteTrace(ctx, A("Дамп памяти покупок в ККМ перед выводом чека"));
+  for (int i = 0; i < count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    WriteTrace(ctx, HexBytes(&raw[at * PurchaseRecordSize], PurchaseRecordSize));
+    const TSaleSlot& sale = sales_[at];
+    if (records[at].Price != sale.Price || records[at].Quantity != sale.Quantity) {
+      WriteTrace(ctx, A("Данные компоненты и кассы разные!"));
+      const char sep = ctx.Formats.DecimalSeparator;
+      WriteTrace(ctx, A("Кол-во ориг=") + Number(FixedToDouble(sale.Quantity), 3, sep) + A("   Кол-во в ККМ=") +
+                          Number(FixedToDouble(records[at].Quantity), 3, sep));
+      WriteTrace(ctx, A("Цена ориг=") + Number(FixedToDouble(sale.Price), 2, sep) + A("   Цена в ККМ=") +
+                          Number(FixedToDouble(records[at].Price), 2, sep));
+      return CancelReceipt();
+    }
+  }
+  WriteTrace(ctx, "");
+  return true;
+}
+
+bool TCheck::WaitForClose() {
+  TContext& ctx = device_.Context();
+  WriteTrace(ctx, A("Ожидание вывода чека на кассе"));
+  for (int read = 0; read < kCloseReads; ++read) {
+    TKKMStatus status;
+    if (!device_.GetKKMStatus(status)) {
+      ctx.Clock->Sleep(kClosePauseMs);
+      continue;
+    }
+    switch (status.State) {
+      case 1: case 9: case 13:
+        WriteTrace(ctx, A("Чек закрыт на кассе"));
+        return true;
+      case 20: case 21:
+        device_.SanctionOfWork();
+        break;
+      default:
+        device_.TransitPLU();
+        break;
+    }
+    ctx.Clock->Sleep(kClosePauseMs);
+  }
+  WriteTrace(ctx, A("Нет закрытия чека на кассе"));
+  ctx.LastErrorCode = err::ReceiptNotPrinted;
+  device_.ReportError();
+  return false;
+}
+
+bool TCheck::PrintAndVerify() {
+  TContext& ctx = device_.Context();
+  if (device_.ModelCode == kComparedModel && device_.FirmwareId == kComparedFirmware && !ComparePurchaseBuffer())
+    return false;
+  if (NonCash) {
+    WriteTrace(ctx, A("Безналичный чек"));
+    if (!device_.CloseCreditCheck()) {
+      device_.ReportError();
+      device_.SetLinkMode(0);
+      return false;
+    }
+  } else {
+    WriteTrace(ctx, A("Вывод чека"));
+    if (!device_.PressKeys(A("ВВ"))) return Abandon();
+  }
+  if (!WaitForClose()) return false;
+  // The register has closed the receipt: from here on nothing turns the result into a failure.
+  ctx.LastErrorCode = err::Ok;
+  ctx.Clock->Sleep(kBeforeSanctionMs);
+  bool sanctioned = false;
+  for (int call = 0; call < kSanctions && !sanctioned; ++call) {
+    sanctioned = device_.SanctionOfWork();
+    if (!sanctioned) ctx.Clock->Sleep(kBeforeSanctionMs);
+  }
+  if (!sanctioned) {
+    device_.SetLinkMode(0);
+    device_.UnlockRegister();
+    return true;
+  }
+  if (!WaitForPrintingEnd()) {
+    device_.SetLinkMode(0);
+    device_.UnlockRegister();
+    return true;
+  }
+  WriteTrace(ctx, A("Вывод чека завершен"));
+  for (int call = 0; call < kLinkOffCalls; ++call) {
+    ctx.Clock->Sleep(kBeforeLinkOffMs);
+    if (device_.SetLinkMode(0)) break;
+  }
+  ClearSales();
+  cash_ = 0;
+  discountPercent_ = 0;
+  return true;
+}
+
+bool TCheck::WaitForPrintingEnd() {
+  TContext& ctx = device_.Context();
+  // The register does not answer while it prints; the probes' failures are no news for the log.
+  TTracePause pause(ctx);
+  const std::uint64_t limit = static_cast<std::uint64_t>((Count() - 1) * kPrintPerSaleMs + kPrintBaseMs);
+  const std::uint64_t start = ctx.Clock->TickMs();
+  // Bounded by the limit: every pass sleeps a second first.
+  for (;;) {
+    ctx.Clock->Sleep(kPrintProbeMs);
+    if (ctx.Clock->TickMs() - start > limit) return false;
+    std::vector<std::uint8_t> b;
+    if (device_.ReadOZU(0, 1, b)) return true;
+  }
+}

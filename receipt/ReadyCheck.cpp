@@ -1,0 +1,56 @@
+// Whether the register can take a receipt: its mode, its control tape, room in its journal and,
+// for a return, the cash in its drawer.
+#include "Check.h"
+
+#include "driver/DeviceErrors.h"
+#include "driver/Journal.h"
+#include "driver/ZTV100KClass.h"
+#include "hosting/Context.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint8_t kTapeMustBePrinted = 3;
+
+bool ChecksCashMode(std::uint8_t model) {
+  switch (model) {
+    case 1: case 2: case 5: case 6: case 7: case 10: case 11: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool TCheck::CheckReadyForReceipt() {
+  TContext& ctx = device_.Context();
+  if (ChecksCashMode(device_.ModelCode) && !device_.CheckCashMode()) return false;
+  std::vector<std::uint8_t> b;
+  if (!device_.ReadOZU(ctx.MemoryMap.TapeStateAddr, 1, b)) return false;
+  if (b[0] == kTapeMustBePrinted) {
+    ctx.LastErrorCode = err::ControlTape;
+    return false;
+  }
+  for (std::uint16_t flag : {ctx.MemoryMap.TapeFlag1Addr, ctx.MemoryMap.TapeFlag2Addr}) {
+    if (!device_.ReadOZU(flag, 1, b)) return false;
+    if (b[0] != 0) {
+      ctx.LastErrorCode = err::ControlTape;
+      return false;
+    }
+  }
+  std::int32_t freeSlot = 0;
+  // A search that fails says nothing about the journal: the check is passed over.
+  if (device_.FindFreeSlotEJ(freeSlot) && freeSlot > JournalSlots) {
+    ctx.LastErrorCode = err::ControlTape;
+    return false;
+  }
+  if (isReturn_) {
+    double cash = 0;
+    if (!device_.GetCashInDrawer(cash)) return false;
+    if (std::fabs(total_) > cash) {
+      ctx.LastErrorCode = err::NotEnoughCash;
+      return false;
+    }
+  }
+  return true;
+}
