@@ -198,8 +198,11 @@ void InstallReceiptHandlers(TRegisterModel& model) {
       Violation(r, "PLU code outside the online mode");
       return TCommandOutcome{};
     }
-    if (r.Dialogue.Faults.NoRequestAfterPLU > 0) {
-      --r.Dialogue.Faults.NoRequestAfterPLU;
+    TDialogueFaults& f = r.Dialogue.Faults;
+    if (f.PLUsBeforeNoRequest > 0) {
+      --f.PLUsBeforeNoRequest;
+    } else if (f.NoRequestAfterPLU > 0) {
+      --f.NoRequestAfterPLU;
       return TCommandOutcome{};
     }
     r.SetState(kRequest);

@@ -22,6 +22,7 @@ struct TRegisterPurchase {
 // Faults of the dialogue; each count is used up one occasion at a time.
 struct TDialogueFaults {
   int NoRequestAfterPLU = 0;    // PLU codes taken without asking for their data (no state 2)
+  int PLUsBeforeNoRequest = 0;  // PLU codes answered as usual before those
   int PurchasesNotTaken = 0;    // purchase answers echoed but not taken (no state 7)
   int ClosesNotReported = 0;    // closes taken but never reported (no state 1)
   int BufferLosesPurchase = 0;  // receipts whose purchase buffer misses their first purchase
