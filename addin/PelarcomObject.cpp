@@ -1,5 +1,6 @@
 #include "PelarcomObject.h"
 
+#include "dbf/TbDBF.h"
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
 #include "hosting/Context.h"
@@ -9,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModuleVersion.h"
 #include "platform/Registry.h"
+#include "receipt/Check.h"
 
 #include <cstdio>
 #include <exception>
@@ -45,6 +47,10 @@ int TPelarcomObject::Init(IHostConnection* connection) {
     if (!connection || !connection->GetAppMainFrame(mainWindow))
       throw std::runtime_error(A("Хост не предоставил интерфейс IExtWndsSupport"));
     driver_ = std::make_unique<TZTV100K>(ctx_);
+    driver_->Receipt->ClearHeader();
+    driver_->Receipt->ClearFooter();
+    table_ = std::make_unique<TTbDBF>();
+    table_->SetFormatSettings(ctx_.Formats);
     PrepareDataFolder(ctx_, mainWindow, pathDBF_);
     discount_ = 0;
     credit_ = 0;
@@ -65,6 +71,7 @@ int TPelarcomObject::Done() {
   try {
     // The port stays as it is: it belongs to the library, and the next TakePort reopens it.
     driver_.reset();
+    table_.reset();
     WriteTrace(ctx_, A("Удаление объекта компоненты"));
   } catch (...) {
   }
@@ -344,6 +351,12 @@ TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
       return TValue::Text(Wide(errorText_));
     case mTakePort:
       return TValue::Int(TakePort() ? 1 : 0);
+    case mPrnCheck:
+      return TValue::Int(PrnCheck(params) ? 1 : 0);
+    case mPrnVozv:
+      return TValue::Int(PrnVozv() ? 1 : 0);
+    case mPrnP:
+      return TValue::Int(PrnP() ? 1 : 0);
     case mLockKKM:
       return TValue::Int(Device().LockRegister() ? 1 : FailWithDriverError());
     case mUnlockKKM:

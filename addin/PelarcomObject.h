@@ -9,6 +9,7 @@
 #include <string>
 
 struct TContext;
+class TTbDBF;
 class TZTV100K;
 
 // The class identifiers the object and its property page are registered under.
@@ -69,6 +70,18 @@ class TPelarcomObject {
   bool GetSlotEJ(IParams& params);
   bool GetTimeKKM(IParams& params);
 
+  // Receipts from the receipt tables.
+  bool PrnCheck(IParams& params);
+  bool PrnVozv();
+  bool PrnP();
+  std::string TablesFolder() const;
+  TTbDBF& Table();
+  // Opens one receipt table; false with the object's own code when it cannot be opened.
+  bool OpenTable(const char* fileName, std::int32_t errorCode, const char* errorTextUtf8);
+  bool ReadBody(bool traced);
+  bool ReadLines(bool header);
+  bool ExecuteReceipt();
+
   TContext& ctx_;
 
   // Fields behind the properties (texts in Windows-1251).
@@ -87,4 +100,5 @@ class TPelarcomObject {
   std::int32_t checkNum_ = 0;
 
   std::unique_ptr<TZTV100K> driver_;
+  std::unique_ptr<TTbDBF> table_;
 };

@@ -17,7 +17,7 @@ list(APPEND ZTV_HOST_EMULATOR_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/CodePage.cpp
   ${CMAKE_SOURCE_DIR}/platform/Clock_posix.cpp)
 file(GLOB ZTV_HOST_EMULATOR_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/platform/Clock.h)
-set(ZTV_HOST_EMULATOR ${CMAKE_CURRENT_BINARY_DIR}/native/ztv-emulator)
+set(ZTV_HOST_EMULATOR ${CMAKE_CURRENT_BINARY_DIR}/native/ztv-emulator CACHE INTERNAL "ztv-emulator built for this machine")
 add_custom_command(OUTPUT ${ZTV_HOST_EMULATOR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/native
   COMMAND ${ZTV_HOST_CXX} -std=c++17 -O2 -Wall -Wextra -Wno-unused-parameter -Werror -I${CMAKE_SOURCE_DIR}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <charconv>
 #include <string>
 
 bool ValueToInt(const TValue& v, std::int32_t& out) {
@@ -64,6 +65,38 @@ bool ValueToText(const TValue& v, std::u16string& out) {
   }
   out.assign(ascii.begin(), ascii.end());
   return true;
+}
+
+bool ValueToDouble(const TValue& v, double& out) {
+  switch (v.kind) {
+    case TValue::Kind::Int: out = v.i; return true;
+    case TValue::Kind::Double: out = v.d; return true;
+    case TValue::Kind::Bool: out = v.b ? 1 : 0; return true;
+    case TValue::Kind::Text: {
+      std::string ascii;
+      for (char16_t c : v.text) {
+        if (c == u',') c = u'.';
+        if (c > 0x7F) return false;
+        ascii += static_cast<char>(c);
+      }
+      while (!ascii.empty() && ascii.back() == ' ') ascii.pop_back();
+      std::size_t start = ascii.find_first_not_of(' ');
+      if (start == std::string::npos) return false;
+      ascii = ascii.substr(start);
+      // Digits, one point and a sign only: no hexadecimal, exponents or words like "inf".
+      if (ascii.find_first_not_of("+-0123456789.") != std::string::npos) return false;
+      // from_chars reads the point whatever the process locale says.
+      const char* first = ascii.c_str() + (ascii[0] == '+' ? 1 : 0);
+      const char* last = ascii.c_str() + ascii.size();
+      double value = 0;
+      const auto result = std::from_chars(first, last, value);
+      if (result.ec != std::errc() || result.ptr != last) return false;
+      out = value;
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 TValue TValueParams::Get(int index) const {

@@ -31,6 +31,9 @@ struct TValue {
 // empty value, a text that is not wholly an integer, a number outside 32 bits, NaN or infinity.
 bool ValueToInt(const TValue& v, std::int32_t& out);
 bool ValueToText(const TValue& v, std::u16string& out);
+// A number for a method parameter: integers, doubles (NaN and infinities too, for the callee to
+// refuse), Booleans as 1 or 0, and texts that are wholly a decimal number with '.' or ','.
+bool ValueToDouble(const TValue& v, double& out);
 
 // A parameter element that does not exist.
 class EParamError : public std::out_of_range {

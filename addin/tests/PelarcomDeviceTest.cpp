@@ -1,9 +1,6 @@
 // The receipt-online object's methods that talk to the register, on the in-process emulator.
-#include "addin/tests/PelarcomFixture.h"
+#include "addin/tests/DeviceFixture.h"
 #include "driver/ZTV100KClass.h"
-#include "emulator/EmulatedLine.h"
-#include "emulator/RegisterModel.h"
-#include "hosting/DataFolder.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -12,45 +9,6 @@ namespace {
 
 using namespace pelarcom;
 
-struct PelarcomDevice : ::testing::Test, TPelarcomFixture {
-  std::unique_ptr<TEmulatedLine> lineOwner;
-  std::unique_ptr<TRegisterModel> reg;
-  std::vector<std::int32_t> portsOpened;
-
-  PelarcomDevice() {
-    UseRegister("100K-1001");
-    ctx.PortOpener = [this](std::int32_t number, std::string& error) {
-      portsOpened.push_back(number);
-      return lineOwner->Open(error);
-    };
-    EXPECT_EQ(obj.Init(&host), 0);
-    ctx.TraceFolder = dir.Path() + "/";
-  }
-  ~PelarcomDevice() override { ctx.Port.reset(); }
-
-  // Puts a fresh register of the given firmware profile alone on a fresh line.
-  void UseRegister(const std::string& profile) {
-    ctx.Port.reset();
-    lineOwner = std::make_unique<TEmulatedLine>(clock);
-    reg = std::make_unique<TRegisterModel>(clock, FindProfile(profile));
-    lineOwner->Attach(*reg);
-  }
-  TEmulatedLine& line() { return *lineOwner; }
-
-  void SetSetting(const char* key, const std::string& value) {
-    ASSERT_TRUE(ctx.Settings->WriteString(settings::Section(), key, value));
-  }
-  TValue Call(int method, TValueParams& params) {
-    TValue result;
-    EXPECT_EQ(obj.CallAsFunc(method, result, params), 0) << method;
-    return result;
-  }
-  TValue Call(int method) {
-    TValueParams none;
-    return Call(method, none);
-  }
-  std::int32_t LastError() { return Call(mGetFrErr).i; }
-};
 
 TEST_F(PelarcomDevice, TakePortOpensAndReadsTheCounters) {
   reg->SetShift(17);

@@ -116,13 +116,13 @@ TEST_F(PelarcomTables, FaultInsideABodyIsTracedAndAnsweredWithFalse) {
   ASSERT_EQ(obj.Init(&host), 0);
   ctx.TraceEnabled = true;
   ctx.TraceFolder = dir.Path() + "/";
-  TValueParams empty;  // PrnCheck needs its cash amount
+  TValueParams empty;  // GetSlotEJ needs its slot number
   TValue result = TValue::Int(9);
-  EXPECT_EQ(obj.CallAsFunc(mPrnCheck, result, empty), 1);
+  EXPECT_EQ(obj.CallAsFunc(mGetSlotEJ, result, empty), 1);
   EXPECT_EQ(result, TValue::Int(9));
   const auto texts = Texts();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].rfind(A("Ошибка вызова метода PrnCheck\r\n"), 0), 0u) << texts[0];
+  EXPECT_EQ(texts[0].rfind(A("Ошибка вызова метода GetSlotEJ\r\n"), 0), 0u) << texts[0];
 }
 
 TEST_F(PelarcomTables, UnwritableTraceFolderFailsNoCall) {
@@ -130,7 +130,7 @@ TEST_F(PelarcomTables, UnwritableTraceFolderFailsNoCall) {
   ctx.TraceFolder = dir.Path() + "/no-such-folder/";
   TValueParams none;
   TValue result;
-  EXPECT_EQ(obj.CallAsFunc(mPrnCheck, result, none), 1);  // the wrapper's trace line is lost, not thrown
+  EXPECT_EQ(obj.CallAsFunc(mGetSlotEJ, result, none), 1);  // the wrapper's trace line is lost, not thrown
   EXPECT_EQ(obj.CallAsFunc(mGetFrErr, result, none), 0);
   EXPECT_EQ(obj.Done(), 0);
   EXPECT_FALSE(fs::DirectoryExists(ctx.TraceFolder));

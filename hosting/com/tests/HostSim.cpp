@@ -2,6 +2,10 @@
 // ProgID, initialises it with a host connection and calls it through ILanguageExtender.
 //   hostsim list      prints the object's properties and methods in both languages
 //   hostsim selftest  checks the object's answers through COM; prints "N passed, N failed"
+//   hostsim receipt FOLDER [NETNUM]
+//                     prints a sale, a return and an empty receipt from the receipt tables in
+//                     FOLDER on the register at COM1, reads its journal, clock and serial number
+//                     and frees the port, exactly as 1C:Enterprise calls them
 #include "HostConnection.h"
 #include "platform/CodePage.h"
 
@@ -13,6 +17,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -294,6 +299,118 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
   return 0;
 }
 
+// Sets a property through ILanguageExtender.
+bool SetProp(ILanguageExtender* ext, long number, VARIANT value) {
+  const HRESULT hr = ext->SetPropVal(number, &value);
+  VariantClear(&value);
+  return hr == S_OK;
+}
+VARIANT IntVariant(long n) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_I4;
+  V_I4(&v) = n;
+  return v;
+}
+long GetIntProp(ILanguageExtender* ext, long number) {
+  VARIANT v;
+  VariantInit(&v);
+  ext->GetPropVal(number, &v);
+  const long n = V_VT(&v) == VT_I4 ? V_I4(&v) : -1;
+  VariantClear(&v);
+  return n;
+}
+
+// Calls a value-returning method by its Russian name, as a 1C configuration does.
+long CallByName(ILanguageExtender* ext, const wchar_t* name, TParams& params) {
+  TBstr b(name);
+  long number = -1;
+  if (ext->FindMethod(b.b, &number) != S_OK) return -100;
+  VARIANT r;
+  VariantInit(&r);
+  if (ext->CallAsFunc(number, &r, &params.sa) != S_OK) return -101;
+  const long n = V_VT(&r) == VT_I4 ? V_I4(&r) : -102;
+  VariantClear(&r);
+  return n;
+}
+
+std::string LastError(ILanguageExtender* ext) {
+  TParams none(0);
+  VARIANT r;
+  VariantInit(&r);
+  ext->CallAsFunc(11, &r, &none.sa);
+  const std::string text = V_VT(&r) == VT_BSTR ? Utf8(V_BSTR(&r)) : std::string();
+  VariantClear(&r);
+  return std::to_string(CallByName(ext, L"ПолучитьНомерОшибки", none)) + " " + text;
+}
+
+int Receipt(IInitDone* obj, const std::wstring& folder, long netNum) {
+  ILanguageExtender* ext = nullptr;
+  obj->QueryInterface(IID_ILanguageExtender, reinterpret_cast<void**>(&ext));
+  if (!ext) return 1;
+  VARIANT path;
+  VariantInit(&path);
+  V_VT(&path) = VT_BSTR;
+  V_BSTR(&path) = SysAllocString(folder.c_str());
+  Check(SetProp(ext, 2, path), "PathDBF set");
+  Check(SetProp(ext, 1, IntVariant(1)), "NomerPort set to 1");
+  Check(SetProp(ext, 8, IntVariant(netNum)), "KkmNetNum set");
+
+  auto step = [&](const wchar_t* name, TParams& params) {
+    const long rc = CallByName(ext, name, params);
+    Check(rc == 1, Utf8(name, std::wcslen(name)) + " -> " + std::to_string(rc) + (rc == 1 ? "" : "  error " + LastError(ext)));
+    return rc == 1;
+  };
+  TParams none(0);
+  if (!step(L"ВыделитьПорт", none)) return 1;
+  std::printf("     shift %ld, receipt %ld\n", GetIntProp(ext, 9), GetIntProp(ext, 10));
+  TParams cash(1);
+  {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_R8;
+    V_R8(&v) = 1000.0;
+    LONG i = 0;
+    SafeArrayPutElement(cash.sa, &i, &v);
+  }
+  step(L"ПечатьЧека", cash);
+  std::printf("     shift %ld, receipt %ld\n", GetIntProp(ext, 9), GetIntProp(ext, 10));
+  step(L"ПечатьЧекаВозврата", none);
+  step(L"ПечатьПустогоЧека", none);
+  TParams slot(8);
+  {
+    VARIANT v = IntVariant(1);
+    LONG i = 0;
+    SafeArrayPutElement(slot.sa, &i, &v);
+  }
+  if (step(L"ПолучитьСлотЭЖ", slot)) {
+    VARIANT t = slot.Get(1), sum = slot.Get(7);
+    std::printf("     slot 1: time %s, sum %.2f\n", V_VT(&t) == VT_BSTR ? Utf8(V_BSTR(&t)).c_str() : "?",
+                V_VT(&sum) == VT_R8 ? V_R8(&sum) : -1.0);
+    VariantClear(&t);
+    VariantClear(&sum);
+  }
+  TParams clock(6);
+  if (step(L"ПолучитьВремяККМ", clock)) {
+    long parts[6];
+    for (int i = 0; i < 6; ++i) {
+      VARIANT v = clock.Get(i);
+      parts[i] = V_VT(&v) == VT_I4 ? V_I4(&v) : -1;
+    }
+    std::printf("     register clock %04ld-%02ld-%02ld %02ld:%02ld:%02ld\n", parts[0], parts[1], parts[2], parts[3],
+                parts[4], parts[5]);
+  }
+  if (step(L"ПолучитьНомерККМ", none)) std::printf("     serial number %ld\n", GetIntProp(ext, 6));
+  {
+    TBstr b(L"ОсвободитьПорт");
+    long number = -1;
+    ext->FindMethod(b.b, &number);
+    Check(ext->CallAsProc(number, &none.sa) == S_OK, "ОсвободитьПорт");
+  }
+  ext->Release();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,7 +427,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     const HRESULT init = obj->Init(static_cast<IDispatch*>(&host));
-    if (mode == "selftest") {
+    if (mode == "receipt" && argc > 2) {
+      Check(init == S_OK, "Init");
+      const std::u16string folder = cp::Utf8ToUtf16(argv[2]);
+      Receipt(obj, std::wstring(folder.begin(), folder.end()), argc > 3 ? std::atol(argv[3]) : 0);
+      Check(obj->Done() == S_OK, "Done");
+      obj->Release();
+      std::printf("%d passed, %d failed\n", g_passed, g_failed);
+      rc = g_failed == 0 ? 0 : 1;
+    } else if (mode == "selftest") {
       Check(init == S_OK, "Init");
       SelfTest(obj, host);
       Check(obj->Done() == S_OK, "Done");

@@ -1,0 +1,198 @@
+// The receipt-online object's print methods: a sale, a return and an empty receipt, each built
+// from the receipt tables that the 1C configuration writes before the call, then executed on
+// the register by the receipt engine.
+#include "PelarcomObject.h"
+
+#include "dbf/TbDBF.h"
+#include "driver/DeviceErrors.h"
+#include "driver/ZTV100KClass.h"
+#include "hosting/Context.h"
+#include "hosting/DataFolder.h"
+#include "hosting/Trace.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "receipt/Check.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace pelarcom;
+
+namespace {
+
+constexpr std::int32_t kErrBodyFile = 100;
+constexpr std::int32_t kErrDiscountRange = 103;
+constexpr std::int32_t kErrHeaderFile = 104;
+constexpr std::int32_t kErrFooterFile = 105;
+constexpr std::int32_t kErrDiscountOff = 106;
+
+// Closes the table however the reading ends, so the next print can open the next file.
+class TTableCloser {
+ public:
+  explicit TTableCloser(TTbDBF& table) : table_(table) {}
+  ~TTableCloser() {
+    try {
+      table_.Close();
+    } catch (...) {
+    }
+  }
+
+ private:
+  TTbDBF& table_;
+};
+
+// A floating-point value as the fixed point of the receipt (ten-thousandths), when it is one.
+bool ToFixedPoint(double value, std::int64_t& fixed) {
+  const double scaled = value * 10000.0;
+  if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18) return false;
+  fixed = std::llround(scaled);
+  return true;
+}
+
+// "%1.3f" and the like with the regional decimal separator.
+std::string Decimal(double value, int decimals, char separator) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  std::string text = buf;
+  for (char& c : text)
+    if (c == '.') c = separator;
+  return text;
+}
+
+}  // namespace
+
+std::string TPelarcomObject::TablesFolder() const {
+  std::string folder = ctx_.DataFolder;
+  if (ctx_.Settings) folder = ctx_.Settings->ReadString(settings::Section(), settings::PathToDBF, ctx_.DataFolder);
+  if (!folder.empty() && !fs::IsPathDelim(folder.back())) folder += fs::PathDelim;
+  return folder;
+}
+
+TTbDBF& TPelarcomObject::Table() {
+  if (!table_) throw std::logic_error(A("Компонента не инициализирована"));
+  return *table_;
+}
+
+bool TPelarcomObject::OpenTable(const char* fileName, std::int32_t errorCode, const char* errorTextUtf8) {
+  TTbDBF& table = Table();
+  try {
+    table.Close();
+    table.SetTableName(TablesFolder() + fileName);
+    table.Open();
+  } catch (const std::exception&) {
+    // Missing file, wrong folder, damaged header: the receipt cannot be built.
+    try {
+      table.Close();
+    } catch (...) {
+    }
+    SetError(errorCode, A(errorTextUtf8));
+    return false;
+  }
+  return true;
+}
+
+bool TPelarcomObject::ReadBody(bool traced) {
+  if (!OpenTable("Check.dbf", kErrBodyFile, "Ошибка открытия файла тела чека (Check.dbf)")) return false;
+  TTbDBF& table = Table();
+  TTableCloser closer(table);
+  TCheck& receipt = *Device().Receipt;
+  receipt.ClearSales();
+  table.First();
+  if (traced) WriteTrace(ctx_, A("Данные из Check.dbf"));
+  const int records = table.RecordCount();
+  for (int i = 0; i < records; ++i) {
+    const std::string name = table.FieldByName("NAME").AsString();
+    const double price = table.FieldByName("PRICE").AsFloat();
+    const double quantity = table.FieldByName("KOLVO").AsFloat();
+    const std::int32_t section = table.FieldByName("OTDEL").AsInteger();
+    TSaleSlot slot{name, 0, 0, section};
+    const bool representable = ToFixedPoint(price, slot.Price) && ToFixedPoint(quantity, slot.Quantity);
+    if (traced) {
+      const char sep = ctx_.Formats.DecimalSeparator;
+      WriteTrace(ctx_, name + " " + std::to_string(section) + "  " +
+                           Decimal(representable ? slot.Quantity / 10000.0 : quantity, 3, sep) + " x " +
+                           Decimal(representable ? slot.Price / 10000.0 : price, 2, sep));
+    }
+    // A value beyond the fixed point goes in as it is, and the receipt refuses it.
+    const bool added = representable ? receipt.AddSale(slot) : receipt.AddSale(name, price, quantity, section);
+    if (!added) return FailWithDriverError();
+    table.Next();
+  }
+  return true;
+}
+
+bool TPelarcomObject::ReadLines(bool header) {
+  const bool opened = header ? OpenTable("CheckZG.dbf", kErrHeaderFile, "Ошибка открытия файла заголовка чека (CheckZG.dbf)")
+                             : OpenTable("CheckKN.dbf", kErrFooterFile, "Ошибка открытия файла конца чека (CheckKN.dbf)");
+  if (!opened) return false;
+  TTbDBF& table = Table();
+  TTableCloser closer(table);
+  TCheck& receipt = *Device().Receipt;
+  header ? receipt.ClearHeader() : receipt.ClearFooter();
+  table.First();
+  const int records = table.RecordCount();
+  for (int i = 0; i < records; ++i) {
+    // A fourth line is refused by the receipt (and traced there); the receipt prints without it.
+    const std::string text = table.FieldByName("NAME").AsString();
+    header ? receipt.AddHeaderLine(text) : receipt.AddFooterLine(text);
+    table.Next();
+  }
+  return true;
+}
+
+bool TPelarcomObject::ExecuteReceipt() {
+  if (!Device().Receipt->Execute(true)) return FailWithDriverErrorAndClose();
+  return RefreshCounters();
+}
+
+bool TPelarcomObject::PrnCheck(IParams& params) {
+  WriteTrace(ctx_, A("Начало формирования чека"));
+  if (discount_ < -99 || discount_ > 99) {
+    SetError(kErrDiscountRange, A("Не верное значение скидки. Значение должно лежать в диапазоне -99..99"));
+    return false;
+  }
+  TZTV100K& d = Device();
+  if (discount_ != 0 && !d.DiscountMode) {
+    SetError(kErrDiscountOff, A("На кассе не включен параметр \"Разрешение скидки\""));
+    return false;
+  }
+  if (!ReadBody(true) || !ReadLines(true) || !ReadLines(false)) return false;
+
+  double cash = 0;
+  if (!ValueToDouble(params.Get(0), cash)) throw std::invalid_argument(A("Сумма наличных должна быть числом"));
+  TCheck& receipt = *d.Receipt;
+  receipt.SetCash(cash);
+  receipt.SetDiscount(-discount_);  // a discount of 10 % is the receipt's percentage -10
+  receipt.NonCash = credit_ != 0;
+  receipt.SetReturn(false);
+
+  constexpr int kLinkModeCalls = 3;
+  bool online = false;
+  for (int i = 0; i < kLinkModeCalls && !online; ++i) online = d.SetLinkMode(2);
+  if (!online) return FailWithDriverErrorAndClose();
+  d.UnlockRegister();
+  WriteTrace(ctx_, A("Начало печати чека"));
+  return ExecuteReceipt();
+}
+
+bool TPelarcomObject::PrnVozv() {
+  if (!ReadBody(false) || !ReadLines(true) || !ReadLines(false)) return false;
+  TCheck& receipt = *Device().Receipt;
+  receipt.SetCash(0);
+  receipt.SetDiscount(0);
+  receipt.NonCash = false;
+  receipt.SetReturn(true);
+  WriteTrace(ctx_, A("Начало печати чека"));
+  return ExecuteReceipt();
+}
+
+bool TPelarcomObject::PrnP() {
+  if (!ReadLines(true) || !ReadLines(false)) return false;
+  TCheck& receipt = *Device().Receipt;
+  receipt.SetCash(0);
+  receipt.SetDiscount(0);
+  receipt.NonCash = false;
+  receipt.SetReturn(false);
+  receipt.ClearSales();
+  return ExecuteReceipt();
+}

@@ -1,0 +1,253 @@
+// The print methods of the receipt-online object: the receipt tables, the discount rules, the
+// traces, and what the emulated register puts on its paper tape.
+#include "addin/tests/DeviceFixture.h"
+#include "dbf/tests/TestTable.h"
+#include "driver/ZTV100KClass.h"
+#include "platform/CodePage.h"
+#include "receipt/Check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace pelarcom;
+using dbftest::TTable;
+
+// Text in the DOS code page, as 1C writes the tables.
+std::string Dos(const char* utf8) { return cp::WinToDos(A(utf8)); }
+
+TTable Body() { return TTable({{"NAME", 'C', 40}, {"PRICE", 'N', 12, 2}, {"KOLVO", 'N', 10, 3}, {"OTDEL", 'N', 2}}); }
+TTable Lines() { return TTable({{"NAME", 'C', 40}}); }
+
+struct PelarcomReceipt : PelarcomDevice {
+  std::string tables = dir.Path() + "/tables";
+
+  PelarcomReceipt() {
+    fs::ForceDirectories(tables);
+    SetSetting(settings::PathToDBF, tables);
+    WriteBody(Body()
+                  .Add({Dos("Молоко"), "45.90", "1", "2"})
+                  .Add({Dos("Хлеб"), "19.99", "1.5", "1"}));
+    WriteLines("CheckZG.dbf", Lines().Add({Dos("МАГАЗИН")}));
+    WriteLines("CheckKN.dbf", Lines().Add({Dos("СПАСИБО")}));
+    EXPECT_EQ(Call(mTakePort), TValue::Int(1));
+  }
+
+  void WriteBody(const TTable& t) { dbftest::WriteFile(tables + "/Check.dbf", t.Bytes()); }
+  void WriteLines(const char* name, const TTable& t) { dbftest::WriteFile(tables + "/" + name, t.Bytes()); }
+
+  TValue PrnCheck(double cash = 1000) {
+    TValueParams p({TValue::Double(cash)});
+    return Call(mPrnCheck, p);
+  }
+  std::vector<std::string> Tape() const {
+    std::vector<std::string> out;
+    for (const auto& l : reg->Tape.Lines()) out.push_back(cp::Win1251ToUtf8(l));
+    return out;
+  }
+  bool OnTape(const std::string& utf8) const {
+    const auto t = Tape();
+    return std::find(t.begin(), t.end(), utf8) != t.end();
+  }
+};
+
+TEST_F(PelarcomReceipt, SaleReceiptGoesOnTheTapeAndTheCountersFollow) {
+  reg->SetShift(7);
+  reg->SetReceiptNumber(41);
+  ASSERT_EQ(PrnCheck(), TValue::Int(1));
+  EXPECT_TRUE(OnTape("МАГАЗИН"));
+  EXPECT_TRUE(OnTape("Молоко"));
+  EXPECT_TRUE(OnTape("1.50 x 19.99")) << ::testing::PrintToString(Tape());
+  EXPECT_TRUE(OnTape("ОТД1               29.99"));
+  EXPECT_TRUE(OnTape("ИТОГ               75.89"));
+  EXPECT_TRUE(OnTape("СПАСИБО"));
+  EXPECT_EQ(Prop(propKLNum), TValue::Int(7));
+  EXPECT_EQ(Prop(propCheckNum), TValue::Int(42));  // the register counted the receipt
+  EXPECT_EQ(obj.Driver()->Receipt->Count(), 0);     // emptied after a complete print
+}
+
+TEST_F(PelarcomReceipt, TraceOfOneReceiptInOrder) {
+  WriteBody(Body().Add({Dos("Хлеб"), "19.99", "1.5", "2"}));
+  const std::size_t before = Texts().size();
+  ASSERT_EQ(PrnCheck(), TValue::Int(1));
+  const auto texts = Texts();
+  const std::vector<std::string> expected = {A("Начало формирования чека"), A("Данные из Check.dbf"),
+                                             A("Хлеб") + std::string(36, ' ') + " 2  1.500 x 19.99",
+                                             A("Начало печати чека")};
+  std::size_t at = before;
+  for (const std::string& line : expected) {
+    const auto it = std::find(texts.begin() + static_cast<std::ptrdiff_t>(at), texts.end(), line);
+    ASSERT_NE(it, texts.end()) << cp::Win1251ToUtf8(line);
+    at = static_cast<std::size_t>(it - texts.begin()) + 1;
+  }
+  // The price and quantity reached the register as 19.99 and 1.5.
+  EXPECT_TRUE(OnTape("1.50 x 19.99")) << ::testing::PrintToString(Tape());
+}
+
+TEST_F(PelarcomReceipt, SaleTraceUsesTheRegionalDecimalSeparator) {
+  ctx.Formats.DecimalSeparator = ',';
+  WriteBody(Body().Add({Dos("Хлеб"), "19.99", "1.5", "2"}));
+  ASSERT_EQ(PrnCheck(), TValue::Int(1));
+  const auto texts = Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), A("Хлеб") + std::string(36, ' ') + " 2  1,500 x 19,99"), texts.end());
+}
+
+TEST_F(PelarcomReceipt, DiscountRules) {
+  struct Case {
+    int discount;
+    bool discountSetting;
+    std::int32_t code;  // 0: printed
+  } cases[] = {
+      {100, true, 103}, {-100, true, 103}, {99, true, 0}, {-99, true, 0}, {5, false, 106}, {0, false, 0}, {10, true, 0},
+  };
+  for (const auto& c : cases) {
+    reg->SetSetting(4, c.discountSetting ? 1 : 0);
+    ASSERT_EQ(Call(mTakePort), TValue::Int(1));
+    ASSERT_EQ(obj.SetPropVal(propDiscount, TValue::Int(c.discount)), 0);
+    const std::size_t printed = reg->Tape.Lines().size();
+    EXPECT_EQ(PrnCheck(), TValue::Int(c.code == 0 ? 1 : 0)) << c.discount;
+    if (c.code != 0) {
+      EXPECT_EQ(LastError(), c.code) << c.discount;
+      EXPECT_EQ(reg->Tape.Lines().size(), printed) << c.discount;
+    }
+  }
+  const auto tape = Tape();
+  EXPECT_TRUE(std::any_of(tape.begin(), tape.end(), [](const std::string& l) { return l.rfind("СКИДКА 10%", 0) == 0; }))
+      << ::testing::PrintToString(tape);
+}
+
+TEST_F(PelarcomReceipt, DiscountRangeIsCheckedBeforeAnyTable) {
+  SetSetting(settings::PathToDBF, dir.Path() + "/no-such-folder");
+  ASSERT_EQ(obj.SetPropVal(propDiscount, TValue::Int(-100)), 0);
+  EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  EXPECT_EQ(LastError(), 103);
+  EXPECT_EQ(LastErrorText(), u"Не верное значение скидки. Значение должно лежать в диапазоне -99..99");
+}
+
+TEST_F(PelarcomReceipt, MissingTables) {
+  struct Case {
+    const char* remove;
+    Method method;
+    std::int32_t code;  // 0: printed
+    std::u16string text;
+  } cases[] = {
+      {"Check.dbf", mPrnCheck, 100, u"Ошибка открытия файла тела чека (Check.dbf)"},
+      {"Check.dbf", mPrnVozv, 100, u"Ошибка открытия файла тела чека (Check.dbf)"},
+      {"Check.dbf", mPrnP, 0, u""},
+      {"CheckZG.dbf", mPrnCheck, 104, u"Ошибка открытия файла заголовка чека (CheckZG.dbf)"},
+      {"CheckKN.dbf", mPrnP, 105, u"Ошибка открытия файла конца чека (CheckKN.dbf)"},
+  };
+  for (const auto& c : cases) {
+    const std::string saved = dbftest::ReadFile(tables + "/" + c.remove);
+    std::remove((tables + "/" + c.remove).c_str());
+    const std::size_t printed = reg->Tape.Lines().size();
+    TValueParams cash({TValue::Int(100)});
+    EXPECT_EQ(Call(c.method, cash), TValue::Int(c.code == 0 ? 1 : 0)) << c.remove << " " << c.method;
+    if (c.code != 0) {
+      EXPECT_EQ(LastError(), c.code);
+      EXPECT_EQ(LastErrorText(), c.text);
+      EXPECT_EQ(reg->Tape.Lines().size(), printed);
+      EXPECT_TRUE(line().IsOpen());  // the port is untouched
+    }
+    dbftest::WriteFile(tables + "/" + c.remove, saved);
+  }
+}
+
+TEST_F(PelarcomReceipt, FolderWithOrWithoutFinalSeparatorOpensTheSameTables) {
+  for (const std::string& folder : {tables, tables + "/"}) {
+    SetSetting(settings::PathToDBF, folder);
+    EXPECT_EQ(PrnCheck(), TValue::Int(1)) << folder;
+  }
+}
+
+TEST_F(PelarcomReceipt, HeaderAndEndLines) {
+  WriteLines("CheckZG.dbf", Lines());  // empty
+  WriteLines("CheckKN.dbf", Lines().Add({Dos("ОДИН")}).Add({Dos("ДВА")}).Add({Dos("ТРИ")}).Add({Dos("ЧЕТЫРЕ")}));
+  ASSERT_EQ(Call(mPrnP), TValue::Int(1));
+  EXPECT_EQ(obj.Driver()->Receipt->HeaderCount(), 0);
+  EXPECT_EQ(obj.Driver()->Receipt->FooterCount(), 3);
+  EXPECT_TRUE(OnTape("ТРИ"));
+  EXPECT_FALSE(OnTape("ЧЕТЫРЕ"));
+  EXPECT_EQ(LastError(), 0);  // the dropped line does not fail the call
+}
+
+TEST_F(PelarcomReceipt, ReturnAndCashlessReceipts) {
+  reg->SetCashCents(0);
+  EXPECT_EQ(Call(mPrnVozv), TValue::Int(0));  // nothing in the drawer to pay back
+  EXPECT_EQ(LastError(), 19);
+  reg->SetCashCents(100000);
+  ASSERT_EQ(Call(mTakePort), TValue::Int(1));
+  ASSERT_EQ(Call(mPrnVozv), TValue::Int(1));
+  EXPECT_TRUE(OnTape("ВОЗВРАТ"));
+  ASSERT_EQ(obj.SetPropVal(propCredit, TValue::Int(1)), 0);
+  ASSERT_EQ(PrnCheck(), TValue::Int(1));
+  const auto tape = Tape();
+  EXPECT_TRUE(std::any_of(tape.begin(), tape.end(), [](const std::string& l) { return l.rfind("БЕЗНАЛИЧНЫМИ", 0) == 0; }));
+}
+
+TEST_F(PelarcomReceipt, FailedReceiptClosesThePortAndTheNextOneNeedsTakePort) {
+  reg->Silent = true;  // the register stops answering before the receipt
+  EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  EXPECT_FALSE(line().IsOpen());
+  reg->Silent = false;
+  EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  EXPECT_EQ(LastError(), 7);
+  EXPECT_EQ(LastErrorText(), u"Необходимо произвести подключение к ККМ.");
+  EXPECT_EQ(Call(mTakePort), TValue::Int(1));
+  EXPECT_EQ(PrnCheck(), TValue::Int(1));
+}
+
+TEST_F(PelarcomReceipt, BadTablesEndTheCallAndTheNextCallWorks) {
+  struct Case {
+    const char* what;
+    TTable body;
+    int result;          // CallAsFunc's answer: 0 with a value, 1 through the wrapper
+    std::int32_t code;   // the error code when the value is 0
+  };
+  TTable many = Body();
+  for (int i = 0; i < 400; ++i) many.Add({Dos("Товар"), "1.00", "1", "1"});
+  const Case cases[] = {
+      {"missing field", TTable({{"NAME", 'C', 40}, {"PRICE", 'N', 12, 2}, {"KOLVO", 'N', 10, 3}}).Add({"X", "1", "1"}), 1, 0},
+      {"price not a number", Body().Add({Dos("Хлеб"), "abc", "1", "1"}), 0, 14},
+      {"400 records", many, 0, 16},
+      {"department 9", Body().Add({Dos("Хлеб"), "1.00", "1", "9"}), 0, 12},
+  };
+  for (const auto& c : cases) {
+    WriteBody(c.body);
+    const std::size_t printed = reg->Tape.Lines().size();
+    TValueParams cash({TValue::Int(100)});
+    TValue result = TValue::Int(-1);
+    EXPECT_EQ(obj.CallAsFunc(mPrnCheck, result, cash), c.result) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(result, TValue::Int(0)) << c.what;
+      EXPECT_EQ(LastError(), c.code) << c.what;
+    } else {
+      EXPECT_EQ(Texts().back().rfind(A("Ошибка вызова метода PrnCheck\r\n"), 0), 0u) << c.what;
+    }
+    EXPECT_EQ(reg->Tape.Lines().size(), printed) << c.what << ": nothing may be printed";
+    // The table is closed again: the next receipt reads the good tables.
+    WriteBody(Body().Add({Dos("Молоко"), "45.90", "1", "2"}));
+    EXPECT_EQ(PrnCheck(), TValue::Int(1)) << "after " << c.what;
+  }
+}
+
+TEST_F(PelarcomReceipt, LongNamesAreSentAsTheirFirstEighteenCharacters) {
+  WriteBody(TTable({{"NAME", 'C', 254}, {"PRICE", 'N', 12, 2}, {"KOLVO", 'N', 10, 3}, {"OTDEL", 'N', 2}})
+                .Add({std::string(254, 'W'), "1.00", "1", "1"}));
+  ASSERT_EQ(PrnCheck(), TValue::Int(1));
+  EXPECT_TRUE(OnTape(std::string(18, 'W')));
+}
+
+TEST_F(PelarcomReceipt, CashParameterMustBeANumber) {
+  for (const TValue& bad : {TValue(), TValue::Text(u"много")}) {
+    TValueParams p({bad});
+    TValue result = TValue::Int(-1);
+    EXPECT_EQ(obj.CallAsFunc(mPrnCheck, result, p), 1);
+  }
+  TValueParams text({TValue::Text(u"100,50")});
+  EXPECT_EQ(Call(mPrnCheck, text), TValue::Int(1));
+}
+
+}  // namespace

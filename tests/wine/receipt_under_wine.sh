@@ -1,0 +1,59 @@
+#!/bin/bash
+# End to end through COM: pelarcom.dll registered in a throw-away Wine prefix, COM1 mapped to the
+# pseudo-terminal of ztv-emulator, and the host simulator calling the receipt-online object as
+# 1C:Enterprise does. Afterwards the emulator's paper tape must hold the receipt's purchases.
+#   receipt_under_wine.sh DLL HOSTSIM EMULATOR TABLES WORK
+set -u
+dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") tables=$(realpath "$4") work=$(realpath -m "$5")
+
+wine=$(command -v wine64 || true)
+[ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+[ -z "$wine" ] && wine=$(command -v wine)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
+
+stop_wine() { timeout 30 "$wineserver" -k >/dev/null 2>&1; timeout 30 "$wineserver" -w >/dev/null 2>&1; true; }
+[ -d "$WINEPREFIX" ] && stop_wine
+rm -rf "$work"
+mkdir -p "$work"
+cp "$dll" "$hostsim" "$work/"
+
+emulator_pid=
+cleanup() {
+  [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null && wait "$emulator_pid" 2>/dev/null
+  stop_wine
+}
+trap cleanup EXIT
+
+timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
+
+"$emulator" --net 0 --tape "$work/tape.txt" --log "$work/line.log" >"$work/emulator.out" 2>&1 &
+emulator_pid=$!
+for _ in $(seq 50); do [ -s "$work/emulator.out" ] && break; sleep 0.1; done
+pty=$(head -n 1 "$work/emulator.out")
+case "$pty" in /dev/*) ;; *) echo "the emulator printed no pty path: $pty"; exit 1 ;; esac
+
+timeout 120 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >/dev/null 2>&1 ||
+  { echo "could not map COM1 to $pty"; exit 1; }
+stop_wine  # the wine server reads the port mapping when it starts
+
+tables_win=$(timeout 60 "$wine" winepath -w "$tables" 2>/dev/null | tr -d '\r')
+echo "== receipt through COM under Wine (LC_ALL=${LC_ALL:-unset}), COM1 = $pty, tables $tables_win"
+timeout 300 "$wine" "$work/$(basename "$hostsim")" receipt "$tables_win" 0 | tr -d '\r'
+status=${PIPESTATUS[0]}
+
+kill "$emulator_pid" 2>/dev/null
+wait "$emulator_pid" 2>/dev/null
+emulator_pid=
+echo "== the emulator's paper tape"
+sed 's/^/  | /' "$work/tape.txt"
+
+# The purchases of the sample tables, as the register received their names (18 characters).
+for name in 'Молоко 3,2% 1 л' 'Хлеб бородинский' 'Сыр Российский вес'; do
+  grep -qF "$name" "$work/tape.txt" || { echo "FAIL: '$name' is not on the tape"; status=1; }
+done
+[ "$status" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit "$status"
