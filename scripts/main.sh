@@ -1,12 +1,30 @@
 #!/bin/bash
-# The main job: builds the Windows library and shows the receipt-online object as 1C:Enterprise
-# sees it through COM under Wine: its properties and methods in English and Russian.
+# The main job: builds the library, then prints a sale receipt from the sample tables in
+# examples/ (DOS code page, as 1C:Enterprise writes them) through the receipt-online object's
+# own methods (TakePort, PrnCheck with a cash amount, the counters, FreePort) on the register
+# emulator, and shows the paper tape and the trace lines of that receipt. Then the same receipt
+# through COM: pelarcom.dll registered under Wine, COM1 mapped to ztv-emulator.
+#
+#   bash scripts/main.sh                          the emulator
+#   bash scripts/main.sh --port /dev/ttyUSB0      a real register on a serial port (add --net N)
+#
+# Any other options go to ztv-receipt (--cash SUM, --discount N, --credit, --return, --empty).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target ztv-receipt ztv-emulator
+
+echo
+echo "=== A sale receipt from examples/ through the receipt-online object"
+build/linux/tools/ztv-receipt --tables examples "$@"
+
+for a in "$@"; do [ "$a" = --port ] && exit 0; done
+
 cmake --preset mingw-x64 >/dev/null
 cmake --build --preset mingw-x64
-
-out=build/mingw-x64/hosting/com
-LOCALES=ru_RU.UTF-8 bash hosting/com/tests/run_com_test.sh "$out/pelarcom.dll" "$out/hostsim.exe" build/main-wine list
+echo
+echo "=== The same receipt through COM: pelarcom.dll under Wine, COM1 on ztv-emulator"
+bash tests/wine/receipt_under_wine.sh build/mingw-x64/hosting/com/pelarcom.dll build/mingw-x64/hosting/com/hostsim.exe \
+  build/mingw-x64/emulator/native/ztv-emulator examples build/main-wine

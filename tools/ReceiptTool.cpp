@@ -2,7 +2,7 @@
 // own methods, as 1C:Enterprise calls them (TakePort, PrnCheck, the counters, FreePort).
 //
 //   ztv-receipt [--tables DIR] [--cash SUM] [--discount N] [--credit] [--return | --empty]
-//               [--model KEY] [--net N]                  register emulated in this process
+//               [--model KEY] [--net N] [--tape FILE]    register emulated in this process
 //   ztv-receipt --pty [--emulator PROGRAM] ...           ztv-emulator on a pseudo-terminal
 //   ztv-receipt --port DEVICE [--net N] ...              a real register on a serial port
 //
@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,7 @@ struct TOptions {
   std::string emulator;
   std::string model = "100K-1001";
   int net = 0;
+  std::string tapeFile;  // the emulator's paper tape, UTF-8, one line per printed line
 };
 
 struct THost : IHostConnection {
@@ -57,7 +59,8 @@ std::string Utf8(const std::string& text1251) { return cp::Win1251ToUtf8(text125
 int Usage() {
   std::fprintf(stderr,
                "usage: ztv-receipt [--tables DIR] [--cash SUM] [--discount N] [--credit] [--return|--empty]\n"
-               "                   [--model KEY] [--net N] [--pty [--emulator PROGRAM] | --port DEVICE]\n");
+               "                   [--model KEY] [--net N] [--tape FILE]\n"
+               "                   [--pty [--emulator PROGRAM] | --port DEVICE]\n");
   return 2;
 }
 
@@ -76,6 +79,7 @@ bool Parse(int argc, char** argv, TOptions& o) {
     else if (a == "--pty") o.line = TOptions::Pty;
     else if (a == "--emulator" && more) o.emulator = argv[++i];
     else if (a == "--port" && more) o.line = TOptions::Port, o.device = argv[++i];
+    else if (a == "--tape" && more) o.tapeFile = argv[++i];
     else return false;
   }
   return o.net >= 0 && o.net <= 15;
@@ -119,7 +123,9 @@ int main(int argc, char** argv) {
     std::string program = o.emulator;
     if (program.empty()) program = (std::filesystem::path(argv[0]).parent_path().parent_path() / "emulator" / "ztv-emulator").string();
     std::string error;
-    if (!process.Start(program, {"--model", o.model, "--net", std::to_string(o.net)}, 5000, error)) {
+    std::vector<std::string> args = {"--model", o.model, "--net", std::to_string(o.net)};
+    if (!o.tapeFile.empty()) args.insert(args.end(), {"--tape", std::filesystem::absolute(o.tapeFile).string()});
+    if (!process.Start(program, args, 5000, error)) {
       std::fprintf(stderr, "ztv-receipt: %s\n", error.c_str());
       return 1;
     }
@@ -183,6 +189,20 @@ int main(int argc, char** argv) {
   if (reg) {
     std::printf("\nPaper tape:\n");
     for (const std::string& l : reg->Tape.Lines()) std::printf("  | %s\n", Utf8(l).c_str());
+    if (!o.tapeFile.empty()) {
+      std::string text;
+      for (const std::string& l : reg->Tape.Lines()) text += Utf8(l) + "\n";
+      fs::ReplaceFileContents(o.tapeFile, text);
+    }
+  } else if (o.line == TOptions::Pty) {
+    process.Stop();  // the emulator writes its tape when it is stopped
+    std::string text;
+    if (!o.tapeFile.empty() && fs::ReadWholeFile(o.tapeFile, text)) {
+      std::printf("\nPaper tape (ztv-emulator):\n");
+      std::size_t pos = 0;
+      for (std::size_t end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+        std::printf("  | %s\n", text.substr(pos, end - pos).c_str());
+    }
   }
 
   // The day's trace file, as the library wrote it.

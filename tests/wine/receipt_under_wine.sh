@@ -51,9 +51,12 @@ emulator_pid=
 echo "== the emulator's paper tape"
 sed 's/^/  | /' "$work/tape.txt"
 
-# The purchases of the sample tables, as the register received their names (18 characters).
-for name in 'Молоко 3,2% 1 л' 'Хлеб бородинский' 'Сыр Российский вес'; do
-  grep -qF "$name" "$work/tape.txt" || { echo "FAIL: '$name' is not on the tape"; status=1; }
-done
+# The sale receipt, first on the tape, is the one the sample tables must give.
+expected="$tables/sale-receipt.tape"
+if head -n "$(wc -l <"$expected")" "$work/tape.txt" | diff -u "$expected" -; then
+  echo "ok   the sale receipt on the tape equals the expected receipt"
+else
+  echo "FAIL: the sale receipt on the tape differs from the expected receipt"; status=1
+fi
 [ "$status" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit "$status"
