@@ -155,6 +155,16 @@ TEST_F(PelarcomReceipt, MissingTables) {
   }
 }
 
+TEST_F(PelarcomReceipt, FolderThatDoesNotExist) {
+  SetSetting(settings::PathToDBF, dir.Path() + "/no-such-folder");
+  EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  EXPECT_EQ(LastError(), 100);
+  EXPECT_EQ(Call(mPrnP), TValue::Int(0));
+  EXPECT_EQ(LastError(), 104);
+  SetSetting(settings::PathToDBF, tables);
+  EXPECT_EQ(PrnCheck(), TValue::Int(1));
+}
+
 TEST_F(PelarcomReceipt, FolderWithOrWithoutFinalSeparatorOpensTheSameTables) {
   for (const std::string& folder : {tables, tables + "/"}) {
     SetSetting(settings::PathToDBF, folder);
