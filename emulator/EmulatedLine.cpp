@@ -119,6 +119,7 @@ void TEmulatedLine::Transmit(const std::uint8_t* data, std::size_t size, TParity
       for (std::uint8_t b : answer) {
         at += ByteUs;
         incoming_.push_back({at, b});
+        ++Received;
       }
       rxFreeUs_ = at;
     }

@@ -36,6 +36,8 @@ class TEmulatedLine {
     bool Mark;
   };
   std::vector<TSent> Sent;
+  // Bytes the registers sent towards the computer.
+  std::size_t Received = 0;
   // The data bytes sent (ninth bit 0) from index `from` of Sent on.
   std::vector<std::uint8_t> DataSent(std::size_t from = 0) const;
   bool IsOpen() const { return open_; }

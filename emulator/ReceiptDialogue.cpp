@@ -84,6 +84,8 @@ TCommandOutcome Purchase(TRegisterModel& r, const TPayload& p, bool withQuantity
     --d.Faults.PurchasesNotTaken;
     return {};
   }
+  // A full purchase buffer takes no further purchase.
+  if (d.HasBuffer && d.Buffer.size() >= TReceiptDialogue::BufferCapacity) return {};
   TRegisterPurchase purchase;
   purchase.Name.assign(p.begin(), p.begin() + kNameBytes);
   std::size_t at = kNameBytes;

@@ -43,6 +43,8 @@ struct TReceiptDialogue {
   std::string Digits;  // digit keys pressed since the last reset
 
   // ---- The purchase buffer (firmware 0x1001 only) ----
+  // Its records lie below its count byte in external RAM: 69 of them fit.
+  static constexpr std::size_t BufferCapacity = (0x4A9F - 0x4282) / 30;
   bool HasBuffer = false;
   bool BufferInUse = false;  // reads of its addresses see it from the first purchase on
   std::vector<std::array<std::uint8_t, 30>> Buffer;
