@@ -253,7 +253,7 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
     Check(ext->CallAsFunc(4, nullptr, nullptr) == S_FALSE, "CallAsFunc with a NULL result");
     TParams none(0);
     VariantInit(&r);
-    Check(ext->CallAsFunc(4, &r, &none.sa) == S_FALSE && V_VT(&r) == VT_EMPTY, "PrnCheck without its parameter");
+    Check(ext->CallAsFunc(14, &r, &none.sa) == S_FALSE && V_VT(&r) == VT_EMPTY, "GetSlotEJ without its parameters");
     Check(ext->CallAsFunc(9, &r, nullptr) == S_OK, "FeedPaper without a parameter array");
     VariantClear(&r);
     Check(ext->CallAsProc(2, &none.sa) == S_FALSE, "TakePort as a procedure");
