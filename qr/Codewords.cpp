@@ -8,21 +8,24 @@
 namespace qr {
 namespace {
 
+// Bits appended most significant first, packed into bytes as they come.
 class BitWriter {
  public:
   void Put(unsigned value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) bits_.push_back(static_cast<std::uint8_t>((value >> i) & 1U));
+    for (int i = bits - 1; i >= 0; --i, ++size_) {
+      if (size_ % 8 == 0) bytes_.push_back(0);
+      if ((value >> i) & 1U) bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (0x80U >> (size_ % 8)));
+    }
   }
-  std::size_t Size() const { return bits_.size(); }
+  std::size_t Size() const { return size_; }
+  // The whole bytes written so far.
   std::vector<std::uint8_t> Bytes() const {
-    std::vector<std::uint8_t> bytes(bits_.size() / 8, 0);
-    for (std::size_t i = 0; i < bytes.size() * 8; ++i)
-      bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | (bits_[i] << (7 - i % 8)));
-    return bytes;
+    return std::vector<std::uint8_t>(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_ / 8));
   }
 
  private:
-  std::vector<std::uint8_t> bits_;
+  std::vector<std::uint8_t> bytes_;
+  std::size_t size_ = 0;
 };
 
 constexpr unsigned kModeIndicator[3] = {0x1, 0x2, 0x4};

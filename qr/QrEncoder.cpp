@@ -5,6 +5,7 @@
 #include "qr/Codewords.h"
 #include "qr/MaskPenalty.h"
 #include "qr/ModeChoice.h"
+#include "qr/PackedMatrix.h"
 #include "qr/SymbolLayout.h"
 
 namespace qr {
@@ -19,17 +20,19 @@ const char* ModeName(Mode mode) {
   return "байтовом";
 }
 
-Matrix Masked(const Layout& layout, EcLevel level, int mask) {
-  Matrix m = layout.matrix;
-  for (int r = 0; r < m.size; ++r)
-    for (int c = 0; c < m.size; ++c)
-      if (!layout.IsReserved(r, c) && MaskInverts(mask, r, c)) {
-        std::uint8_t& module = m.modules[static_cast<std::size_t>(r) * static_cast<std::size_t>(m.size) +
-                                         static_cast<std::size_t>(c)];
-        module ^= 1;
-      }
-  DrawFormatBits(m, level, mask);
-  return m;
+// The modules a mask may invert: all but the function patterns and the format and version areas.
+PackedMatrix MaskableModules(const Layout& layout) {
+  Matrix reserved;
+  reserved.size = layout.matrix.size;
+  reserved.modules = layout.reserved;
+  PackedMatrix maskable = Pack(reserved);
+  Invert(maskable);
+  return maskable;
+}
+
+void Masked(const PackedMatrix& modules, const PackedMatrix& maskable, EcLevel level, int mask, PackedMatrix& out) {
+  ApplyMask(modules, maskable, mask, out);
+  DrawFormatBits(out, level, mask);
 }
 
 }  // namespace
@@ -63,26 +66,27 @@ bool EncodeSegment(const Segment& segment, EcLevel level, Symbol& symbol, std::s
   Layout layout = FunctionPatterns(version);
   PlaceCodewords(layout, InterleaveWithEc(data, version, level));
 
+  // The candidates are scored in packed form; only the chosen one is unpacked.
+  const PackedMatrix modules = Pack(layout.matrix);
+  const PackedMatrix maskable = MaskableModules(layout);
+  PackedMatrix candidate;
   int best = mask;
-  Matrix bestMatrix;
   if (mask == kAutoMask) {
     long bestPoints = 0;
-    for (int candidate = 0; candidate < 8; ++candidate) {
-      Matrix m = Masked(layout, level, candidate);
-      const long points = Penalty(m).Total();
-      if (candidate == 0 || points < bestPoints) {
-        best = candidate;
+    for (int m = 0; m < 8; ++m) {
+      Masked(modules, maskable, level, m, candidate);
+      const long points = Penalty(candidate).Total();
+      if (m == 0 || points < bestPoints) {
+        best = m;
         bestPoints = points;
-        bestMatrix = std::move(m);
       }
     }
-  } else {
-    bestMatrix = Masked(layout, level, mask);
   }
+  Masked(modules, maskable, level, best, candidate);
 
   symbol.version = version;
   symbol.mask = best;
-  symbol.matrix = std::move(bestMatrix);
+  symbol.matrix = Unpack(candidate);
   return true;
 }
 

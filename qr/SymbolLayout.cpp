@@ -131,13 +131,13 @@ int PlaceCodewords(Layout& l, const std::vector<std::uint8_t>& codewords) {
   return visited;
 }
 
-void DrawFormatBits(Matrix& m, EcLevel level, int mask) {
+void DrawFormatBits(PackedMatrix& m, EcLevel level, int mask) {
   const int bits = FormatBits(level, mask);
   for (int i = 0; i < 15; ++i) {
     int r1, c1, r2, c2;
     FormatPositions(m.size, i, r1, c1, r2, c2);
-    SetModule(m, r1, c1, Bit(bits, i));
-    SetModule(m, r2, c2, Bit(bits, i));
+    m.Set(r1, c1, Bit(bits, i));
+    m.Set(r2, c2, Bit(bits, i));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "qr/PackedMatrix.h"
 #include "qr/QrTypes.h"
 
 namespace qr {
@@ -36,6 +37,6 @@ int FormatBits(EcLevel level, int mask);
 int VersionBits(int version);
 
 // Both copies of the format information written into their reserved modules.
-void DrawFormatBits(Matrix& matrix, EcLevel level, int mask);
+void DrawFormatBits(PackedMatrix& matrix, EcLevel level, int mask);
 
 }  // namespace qr
