@@ -38,8 +38,13 @@ case "$pty" in
   *) echo "the emulator printed no pty path: $pty"; exit 1 ;;
 esac
 
-if ! timeout 180 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >/dev/null 2>&1; then
-  echo "could not map COM1 to $pty"
+# The first command in a fresh prefix also initialises it; its output is kept so that a failure
+# here says whether reg, the initialisation or the time-out (status 124) was at fault.
+timeout 180 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >"$prefix/reg.out" 2>&1
+rc=$?
+if [ $rc -ne 0 ]; then
+  echo "could not map COM1 to $pty (status $rc):"
+  tail -n 20 "$prefix/reg.out"
   exit 1
 fi
 # The wine server reads the port mapping when it starts.
@@ -51,8 +56,9 @@ rc=$?
 if [ $rc -ne 0 ]; then
   echo "probe failed with $rc:"
   grep -v '^ *[0-9a-fx]*:' "$prefix/probe.out" | tail -n 5
-  echo "last bytes the emulator heard:"
-  tail -n 5 "$log"
+  # The whole picture: how many address and data bytes arrived, and the last of them.
+  echo "the emulator heard $(grep -c ' mark' "$log") address and $(grep -c ' space' "$log") data bytes; the last:"
+  tail -n 20 "$log"
   exit 1
 fi
 cat "$prefix/probe.out"
