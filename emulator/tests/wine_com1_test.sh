@@ -40,8 +40,14 @@ esac
 
 # The first command in a fresh prefix also initialises it; its output is kept so that a failure
 # here says whether reg, the initialisation or the time-out (status 124) was at fault.
-timeout 180 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >"$prefix/reg.out" 2>&1
-rc=$?
+# The first command in a fresh prefix also sets the prefix up, and that set-up has been seen to
+# fail once in a while; the mapping is a precondition, not what is tested, so it gets three tries.
+for attempt in 1 2 3; do
+  timeout 180 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >"$prefix/reg.out" 2>&1
+  rc=$?
+  [ $rc -eq 0 ] && break
+  echo "reg add failed (status $rc), attempt $attempt"
+done
 if [ $rc -ne 0 ]; then
   echo "could not map COM1 to $pty (status $rc):"
   tail -n 20 "$prefix/reg.out"

@@ -36,8 +36,17 @@ for _ in $(seq 50); do [ -s "$work/emulator.out" ] && break; sleep 0.1; done
 pty=$(head -n 1 "$work/emulator.out")
 case "$pty" in /dev/*) ;; *) echo "the emulator printed no pty path: $pty"; exit 1 ;; esac
 
-timeout 120 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >/dev/null 2>&1 ||
-  { echo "could not map COM1 to $pty"; exit 1; }
+# The mapping is a precondition, not what is tested; a fresh prefix has been seen to fail it once
+# in a while, so it gets three tries.
+mapped=
+for attempt in 1 2 3; do
+  if timeout 120 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >"$work/reg.out" 2>&1; then
+    mapped=yes
+    break
+  fi
+  echo "reg add failed, attempt $attempt"
+done
+[ -n "$mapped" ] || { echo "could not map COM1 to $pty:"; tail -n 20 "$work/reg.out"; exit 1; }
 stop_wine  # the wine server reads the port mapping when it starts
 
 tables_win=$(timeout 60 "$wine" winepath -w "$tables" 2>/dev/null | tr -d '\r')
