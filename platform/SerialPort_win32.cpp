@@ -3,6 +3,8 @@
 // wait for input checks the queue with ClearCommError and sleeps 1 ms between checks.
 #include "SerialPort.h"
 
+#include "Clock.h"
+
 #include <windows.h>
 
 namespace {
@@ -102,10 +104,11 @@ class TComPort : public ISerialPort {
   }
 
   std::uint32_t WaitInput(std::uint32_t count, std::uint32_t timeoutMs) override {
-    const ULONGLONG start = GetTickCount64();
+    IClock& clock = SystemClock();  // millisecond steps, not the 10-16 ms of GetTickCount64
+    const std::uint64_t start = clock.TickMs();
     std::uint32_t seen = InputCount();
     // Bounded by the time-out; the 1 ms sleep keeps the processor free between checks.
-    while (seen < count && GetTickCount64() - start < timeoutMs) {
+    while (seen < count && clock.TickMs() - start < timeoutMs) {
       ::Sleep(1);
       seen = InputCount();
     }
