@@ -1,19 +1,10 @@
 #include "dbf/DataSet.h"
 
+#include "FieldName.h"
+
 #include <utility>
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool Editing(TDataSetState s) { return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert; }
 
@@ -305,7 +296,7 @@ TField& TDataSet::Fields(int index) const {
 
 TField* TDataSet::FindField(const std::string& name) const {
   for (const auto& f : fields_)
-    if (SameName(f->FieldName(), name)) return f.get();
+    if (SameFieldName(f->FieldName(), name)) return f.get();
   return nullptr;
 }
 

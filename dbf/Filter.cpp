@@ -1,5 +1,7 @@
 #include "dbf/Filter.h"
 
+#include "FieldName.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -7,17 +9,6 @@
 #include "dbf/Values.h"
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool IsOperatorChar(char c) { return c == '#' || c == '<' || c == '>' || c == '='; }
 
@@ -106,7 +97,7 @@ TDbfFilter::TDbfFilter(const std::string& text, const std::vector<TFilterField>&
     TCondition c;
     const std::string_view name = dbf::Trim(part.substr(0, pos));
     for (std::size_t k = 0; k < fields_.size(); ++k)
-      if (SameName(fields_[k].Name, name)) {
+      if (SameFieldName(fields_[k].Name, name)) {
         c.field = static_cast<int>(k);
         break;
       }
