@@ -11,6 +11,7 @@
 #include "hosting/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/LocaleFormats.h"
 #include "receipt/Check.h"
 
 #include <cmath>
@@ -47,16 +48,6 @@ bool ToFixedPoint(double value, std::int64_t& fixed) {
   if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18) return false;
   fixed = std::llround(scaled);
   return true;
-}
-
-// "%1.3f" and the like with the regional decimal separator.
-std::string Decimal(double value, int decimals, char separator) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string text = buf;
-  for (char& c : text)
-    if (c == '.') c = separator;
-  return text;
 }
 
 }  // namespace
@@ -110,8 +101,8 @@ bool TPelarcomObject::ReadBody(bool traced) {
     if (traced) {
       const char sep = ctx_.Formats.DecimalSeparator;
       WriteTrace(ctx_, name + " " + std::to_string(section) + "  " +
-                           Decimal(representable ? slot.Quantity / 10000.0 : quantity, 3, sep) + " x " +
-                           Decimal(representable ? slot.Price / 10000.0 : price, 2, sep));
+                           FormatDecimal(representable ? slot.Quantity / 10000.0 : quantity, 3, sep) + " x " +
+                           FormatDecimal(representable ? slot.Price / 10000.0 : price, 2, sep));
     }
     // A value beyond the fixed point goes in as it is, and the receipt refuses it.
     const bool added = representable ? receipt.AddSale(slot) : receipt.AddSale(name, price, quantity, section);

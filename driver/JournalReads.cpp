@@ -8,6 +8,7 @@
 #include "hosting/Context.h"
 #include "hosting/Trace.h"
 #include "platform/CodePage.h"
+#include "platform/LocaleFormats.h"
 
 #include <cstdio>
 #include <string>
@@ -15,15 +16,6 @@
 namespace {
 
 constexpr int kSlotReads = 3;  // reads of a slot whose checksum keeps failing
-
-std::string Money(double sum, char separator) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.2f", sum);
-  std::string s = text;
-  for (char& c : s)
-    if (c < '0' || c > '9') c = separator;
-  return s;
-}
 
 }  // namespace
 
@@ -61,7 +53,7 @@ bool TZTV100K::ReadSlotEJ(std::int32_t slot, TSlotEJ& out) {
                          std::to_string(out.Minute) + " Oper=" + std::to_string(out.Oper) +
                          " Cashier=" + std::to_string(out.Cashier) + " Credit=" + std::to_string(out.Credit) +
                          " Section=" + std::to_string(out.Section) +
-                         " Sum=" + Money(out.Sum, ctx_.Formats.DecimalSeparator) + " Disc=" + std::to_string(out.Disc));
+                         " Sum=" + FormatDecimal(out.Sum, 2, ctx_.Formats.DecimalSeparator) + " Disc=" + std::to_string(out.Disc));
     return true;
   }
   ctx_.LastErrorCode = err::Interface;

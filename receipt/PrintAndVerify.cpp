@@ -10,6 +10,7 @@
 #include "hosting/Context.h"
 #include "hosting/Trace.h"
 #include "platform/CodePage.h"
+#include "platform/LocaleFormats.h"
 
 #include <cstdio>
 
@@ -39,15 +40,6 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
   return out;
 }
 
-// A number with a fixed count of decimals and the regional decimal separator.
-std::string Number(double value, int decimals, char separator) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%1.*f", decimals, value);
-  std::string s = text;
-  for (char& c : s)
-    if (c != '-' && (c < '0' || c > '9')) c = separator;
-  return s;
-}
 
 // Gives the trace switch back on every way out of the end-of-printing wait.
 class TTracePause {
@@ -101,10 +93,10 @@ bool TCheck::ComparePurchaseBuffer() {
     if (records[at].Price != sale.Price || records[at].Quantity != sale.Quantity) {
       WriteTrace(ctx, A("Данные компоненты и кассы разные!"));
       const char sep = ctx.Formats.DecimalSeparator;
-      WriteTrace(ctx, A("Кол-во ориг=") + Number(FixedToDouble(sale.Quantity), 3, sep) + A("   Кол-во в ККМ=") +
-                          Number(FixedToDouble(records[at].Quantity), 3, sep));
-      WriteTrace(ctx, A("Цена ориг=") + Number(FixedToDouble(sale.Price), 2, sep) + A("   Цена в ККМ=") +
-                          Number(FixedToDouble(records[at].Price), 2, sep));
+      WriteTrace(ctx, A("Кол-во ориг=") + FormatDecimal(FixedToDouble(sale.Quantity), 3, sep) + A("   Кол-во в ККМ=") +
+                          FormatDecimal(FixedToDouble(records[at].Quantity), 3, sep));
+      WriteTrace(ctx, A("Цена ориг=") + FormatDecimal(FixedToDouble(sale.Price), 2, sep) + A("   Цена в ККМ=") +
+                          FormatDecimal(FixedToDouble(records[at].Price), 2, sep));
       return CancelReceipt();
     }
   }
