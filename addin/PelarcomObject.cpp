@@ -1,25 +1,23 @@
 #include "PelarcomObject.h"
+#include "hostapi/AddInIdentity.h"
 
 #include "dbf/TbDBF.h"
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
-#include "hosting/Context.h"
-#include "hosting/DataFolder.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/DataFolder.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/ModuleVersion.h"
 #include "platform/Registry.h"
-#include "receipt/Check.h"
+#include "receipt/CashRegister.h"
 
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 
 using namespace pelarcom;
-
-const char* const kPelarcomClsid = "{4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}";
-const char* const kPelarPropPageClsid = "{BD484133-B2F2-443E-86FB-54C3AF0BA416}";
 
 namespace {
 
@@ -36,7 +34,7 @@ std::string Narrow(const std::u16string& text) { return cp::Utf16ToWin1251(text)
 
 }  // namespace
 
-TPelarcomObject::TPelarcomObject(TContext& ctx) : ctx_(ctx) {}
+TPelarcomObject::TPelarcomObject(TDriverContext& ctx) : ctx_(ctx) {}
 TPelarcomObject::~TPelarcomObject() = default;
 
 // ---- Lifecycle ------------------------------------------------------------------------------
@@ -46,7 +44,7 @@ int TPelarcomObject::Init(IHostConnection* connection) {
     void* mainWindow = nullptr;
     if (!connection || !connection->GetAppMainFrame(mainWindow))
       throw std::runtime_error(A("Хост не предоставил интерфейс IExtWndsSupport"));
-    driver_ = std::make_unique<TZTV100K>(ctx_);
+    driver_ = std::make_unique<TCashRegister>(ctx_);
     driver_->Receipt->ClearHeader();
     driver_->Receipt->ClearFooter();
     table_ = std::make_unique<TTbDBF>();
@@ -56,7 +54,7 @@ int TPelarcomObject::Init(IHostConnection* connection) {
     credit_ = 0;
     // The version of the file registered for this object, which may be another copy than ours.
     const std::string path =
-        ReadClassesRootDefault(std::string("CLSID\\") + kPelarcomClsid + "\\InprocServer32");
+        ReadClassesRootDefault("CLSID\\" + ClassIdText(identity::Pelarcom.ClassId) + "\\InprocServer32");
     ctx_.VersionText = FileVersionText(path);
     WriteTrace(ctx_, A("Создание объекта компоненты. Версия ") + ctx_.VersionText);
     return kOk;
@@ -90,7 +88,7 @@ int TPelarcomObject::GetInfo(IParams& info) {
 // ---- Names and counts -----------------------------------------------------------------------
 
 int TPelarcomObject::RegisterExtensionAs(std::u16string& name) {
-  name = u"PelarcomExtension";
+  name = identity::Pelarcom.Extension;
   return kOk;
 }
 
@@ -261,7 +259,7 @@ void TPelarcomObject::RunProcedure(std::int32_t number) {
   }
 }
 
-TZTV100K& TPelarcomObject::Device() {
+TCashRegister& TPelarcomObject::Device() {
   if (!driver_) throw std::logic_error(A("Компонента не инициализирована"));
   return *driver_;
 }
@@ -279,7 +277,7 @@ bool TPelarcomObject::FailWithDriverErrorAndClose() {
 
 bool TPelarcomObject::RefreshCounters() {
   constexpr int kCalls = 3;  // a counter read is tried three times before the port is given up
-  TZTV100K& d = Device();
+  TCashRegister& d = Device();
   klNum_ = 0;
   bool ok = false;
   for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetShiftNumber(klNum_);
@@ -292,7 +290,7 @@ bool TPelarcomObject::RefreshCounters() {
 }
 
 bool TPelarcomObject::TakePort() {
-  TZTV100K& d = Device();
+  TCashRegister& d = Device();
   WriteTrace(ctx_, A("Начало установки связи с ККМ"));
   d.CloseDevice();
   portNumber_ = 1;

@@ -2,23 +2,19 @@
 // The receipt-online add-in object, as 1C:Enterprise sees it through its add-in interfaces, in
 // plain C++: the COM layer only translates values. Every answer is 0 (S_OK) or 1 (S_FALSE).
 #include "PelarcomNames.h"
-#include "hosting/AddInValue.h"
+#include "hostapi/AddInValue.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-struct TContext;
+struct TDriverContext;
 class TTbDBF;
-class TZTV100K;
-
-// The class identifiers the object and its property page are registered under.
-extern const char* const kPelarcomClsid;  // "{4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}"
-extern const char* const kPelarPropPageClsid;  // "{BD484133-B2F2-443E-86FB-54C3AF0BA416}"
+class TCashRegister;
 
 class TPelarcomObject {
  public:
-  explicit TPelarcomObject(TContext& ctx);
+  explicit TPelarcomObject(TDriverContext& ctx);
   ~TPelarcomObject();
   TPelarcomObject(const TPelarcomObject&) = delete;
   TPelarcomObject& operator=(const TPelarcomObject&) = delete;
@@ -52,7 +48,7 @@ class TPelarcomObject {
   const std::string& ErrorMessageText() const { return errorText_; }
 
   // The object's device driver, made by Init (null before).
-  TZTV100K* Driver() { return driver_.get(); }
+  TCashRegister* Driver() { return driver_.get(); }
 
  private:
   void RefreshSettings();
@@ -61,7 +57,7 @@ class TPelarcomObject {
   // The body of a value-returning method; throws on a fault the host must not see as a crash.
   TValue RunFunction(std::int32_t number, IParams& params);
   void RunProcedure(std::int32_t number);
-  TZTV100K& Device();
+  TCashRegister& Device();
   // Copies the driver's error code and text: the method fails with the driver's error.
   bool FailWithDriverError();
   bool FailWithDriverErrorAndClose();
@@ -82,7 +78,7 @@ class TPelarcomObject {
   bool ReadLines(bool header);
   bool ExecuteReceipt();
 
-  TContext& ctx_;
+  TDriverContext& ctx_;
 
   // Fields behind the properties (texts in Windows-1251).
   std::int32_t isEnabled_ = 0;
@@ -99,6 +95,6 @@ class TPelarcomObject {
   std::int32_t klNum_ = 0;
   std::int32_t checkNum_ = 0;
 
-  std::unique_ptr<TZTV100K> driver_;
+  std::unique_ptr<TCashRegister> driver_;
   std::unique_ptr<TTbDBF> table_;
 };

@@ -6,13 +6,13 @@
 #include "dbf/TbDBF.h"
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
-#include "hosting/Context.h"
-#include "hosting/DataFolder.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/DataFolder.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/LocaleFormats.h"
-#include "receipt/Check.h"
+#include "receipt/CashRegister.h"
 
 #include <cmath>
 #include <cstdio>
@@ -142,7 +142,7 @@ bool TPelarcomObject::PrnCheck(IParams& params) {
     SetError(kErrDiscountRange, A("Не верное значение скидки. Значение должно лежать в диапазоне -99..99"));
     return false;
   }
-  TZTV100K& d = Device();
+  TCashRegister& d = Device();
   if (discount_ != 0 && !d.DiscountMode) {
     SetError(kErrDiscountOff, A("На кассе не включен параметр \"Разрешение скидки\""));
     return false;

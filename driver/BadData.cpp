@@ -1,7 +1,7 @@
 #include "BadData.h"
 
 #include "Decoding.h"
-#include "hosting/Trace.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 
 #include <cstdio>

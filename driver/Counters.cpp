@@ -4,7 +4,7 @@
 #include "BadData.h"
 #include "Decoding.h"
 #include "DeviceErrors.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 
 namespace {
 constexpr std::uint8_t kInitialCashMode = 5;

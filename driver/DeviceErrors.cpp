@@ -1,7 +1,7 @@
 #include "DeviceErrors.h"
 
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "context/Context.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 
 #include <array>

@@ -3,11 +3,11 @@
 #include "ZTV100KClass.h"
 
 #include "Frame.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 
 namespace {
 
-int AttemptCount(const TCommandSpec& c, const TContext& ctx) {
+int AttemptCount(const TCommandSpec& c, const TDriverContext& ctx) {
   switch (c.Attempts) {
     case TAttemptRule::Link: return ctx.LinkAttempts;
     case TAttemptRule::Three: return 3;

@@ -5,8 +5,8 @@
 #include "BadData.h"
 #include "DeviceErrors.h"
 #include "MemoryMap.h"
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/LocaleFormats.h"
 

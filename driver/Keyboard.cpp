@@ -3,7 +3,7 @@
 #include "ZTV100KClass.h"
 
 #include "DeviceErrors.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 #include "platform/CodePage.h"
 
 #include <string>

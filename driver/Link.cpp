@@ -4,10 +4,9 @@
 
 #include "ClosedPort.h"
 #include "DeviceErrors.h"
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
-#include "receipt/Check.h"
 
 #include <string>
 
@@ -23,8 +22,8 @@ std::string DeviceName(std::int32_t number) { return "\\\\.\\COM" + std::to_stri
 
 }  // namespace
 
-TZTV100K::TZTV100K(TContext& ctx)
-    : Receipt(std::make_unique<TCheck>(*this)), ctx_(ctx), closedPort_(MakeClosedPort(*ctx.Clock)) {
+TZTV100K::TZTV100K(TDriverContext& ctx)
+    : ctx_(ctx), closedPort_(MakeClosedPort(*ctx.Clock)) {
   ctx_.LastErrorCode = err::Ok;
 }
 

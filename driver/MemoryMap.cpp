@@ -1,6 +1,6 @@
 #include "MemoryMap.h"
 
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 
 bool MemoryMapVariant(int variant, TMemoryMap& map) {
   switch (variant) {
@@ -13,7 +13,7 @@ bool MemoryMapVariant(int variant, TMemoryMap& map) {
   }
 }
 
-void SelectMemoryMap(TContext& ctx, int variant) {
+void SelectMemoryMap(TDriverContext& ctx, int variant) {
   TMemoryMap map;
   if (MemoryMapVariant(variant, map)) ctx.MemoryMap = map;
 }

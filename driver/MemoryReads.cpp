@@ -3,8 +3,8 @@
 
 #include "Decoding.h"
 #include "DeviceErrors.h"
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 
 bool TZTV100K::ReadMemory(cmd::Id command, const char* whatUtf8, std::uint16_t address, std::uint16_t count,

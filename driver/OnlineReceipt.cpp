@@ -6,9 +6,9 @@
 #include "Frame.h"
 #include "Identification.h"
 #include "SaleFields.h"
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
-#include "receipt/SaleSlot.h"
+#include "driver/DriverContext.h"
+#include "context/Trace.h"
+#include "driver/SaleSlot.h"
 
 namespace {
 

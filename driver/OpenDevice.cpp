@@ -5,10 +5,9 @@
 #include "DeviceErrors.h"
 #include "Identification.h"
 #include "MemoryMap.h"
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
-#include "receipt/Check.h"
 
 #include <cstdio>
 
@@ -58,8 +57,7 @@ bool TZTV100K::IdentifyAndCheck() {
     if (limit == 0) limit = kNoLimit;
   }
   MaxPurchaseCost = limit;
-  // The discount mode may have changed since the receipt's total was computed.
-  if (Receipt->Count() > 0) Receipt->RecalcTotal();
+  if (ReceiptListener) ReceiptListener->OnIdentified();
 
   SetLinkMode(0);
   Connected = true;

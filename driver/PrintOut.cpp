@@ -1,8 +1,9 @@
 // The print-out between receipts: command 0xA1 with its five sub-commands, and the QR bitmap.
+#include "driver/DriverContext.h"
 #include "ZTV100KClass.h"
 
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "context/Context.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 #include "qr/PrintBitmap.h"
 #include "qr/QrEncoder.h"

@@ -5,8 +5,8 @@
 #include "BadData.h"
 #include "DeviceErrors.h"
 #include "Decoding.h"
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 
 void TZTV100K::TraceCallFailure(const char* name) {

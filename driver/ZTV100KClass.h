@@ -19,14 +19,24 @@
 #include <string>
 #include <vector>
 
-struct TContext;
-class TCheck;
+struct TDriverContext;
 struct TSaleSlot;
+
+// What the receipt prepared for a register must hear from its driver. The receipt engine
+// implements it and attaches itself to the driver; the driver never knows the receipt's type.
+class IReceiptListener {
+ public:
+  // The register was identified: its discount mode and purchase limit may have changed.
+  virtual void OnIdentified() = 0;
+
+ protected:
+  ~IReceiptListener() = default;
+};
 
 class TZTV100K {
  public:
   // Clears the context's LastErrorCode; leaves the port as it is.
-  explicit TZTV100K(TContext& ctx);
+  explicit TZTV100K(TDriverContext& ctx);
   // Leaves the port open: it belongs to the library, not to this object.
   ~TZTV100K();
   TZTV100K(const TZTV100K&) = delete;
@@ -48,10 +58,11 @@ class TZTV100K {
   std::function<void(TZTV100K&)> OnError;
   std::function<void(TZTV100K&, int)> OnProgress;
 
-  // The receipt being prepared for this register; created and freed with the driver.
-  const std::unique_ptr<TCheck> Receipt;
+  // The receipt being prepared for this register, when one is attached (receipt/CashRegister.h
+  // makes the pair); not owned.
+  IReceiptListener* ReceiptListener = nullptr;
 
-  TContext& Context() { return ctx_; }
+  TDriverContext& Context() { return ctx_; }
 
   // Opens port ComNumber and identifies the register. On failure sets LastErrorCode to 1 (port),
   // 2 (no answer), 3 (firmware not supported), 26 (network mode off) or 35 (departments off),
@@ -197,7 +208,7 @@ class TZTV100K {
   bool AbandonKeys();
   bool PrintCommand(std::uint8_t subCommand, const std::vector<std::uint8_t>& data, bool& accepted);
 
-  TContext& ctx_;
+  TDriverContext& ctx_;
   // Stands in for the port while it is closed: every call fails and waits time out.
   std::unique_ptr<ISerialPort> closedPort_;
 };

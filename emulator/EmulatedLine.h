@@ -24,7 +24,7 @@ class TEmulatedLine {
 
   // Opens the computer's end of the line; null with a message while it is open already.
   std::unique_ptr<ISerialPort> Open(std::string& errorText);
-  // An opener for TContext::PortOpener: any port number opens this line.
+  // An opener for TDriverContext::PortOpener: any port number opens this line.
   std::function<std::unique_ptr<ISerialPort>(std::int32_t, std::string&)> Opener();
 
   // Bit times per byte and bit rate.

@@ -7,7 +7,7 @@
 #include "driver/DeviceErrors.h"
 #include "driver/Identification.h"
 #include "driver/ZTV100KClass.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -36,7 +36,19 @@ std::string Normalised(const std::string& text) {
 
 }  // namespace
 
-TCheck::TCheck(TZTV100K& device) : device_(device) { sales_.reserve(MaxSales); }
+TCheck::TCheck(TZTV100K& device) : device_(device) {
+  sales_.reserve(MaxSales);
+  device_.ReceiptListener = this;
+}
+
+TCheck::~TCheck() {
+  if (device_.ReceiptListener == this) device_.ReceiptListener = nullptr;
+}
+
+void TCheck::OnIdentified() {
+  // The discount mode may have changed since the total was computed.
+  if (Count() > 0) RecalcTotal();
+}
 
 bool TCheck::Refuse(std::int32_t code) {
   device_.Context().LastErrorCode = code;

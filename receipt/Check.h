@@ -1,32 +1,34 @@
 #pragma once
 // TCheck: the receipt prepared on the computer before it goes to the register: up to 300 sales,
 // three header and three end lines, a discount or markup, the return and non-cash flags and the
-// running total. It belongs to one TZTV100K (its field Receipt) and reads that device's state
-// (connection, discount mode, purchase limit, model). Refusals set the device's LastErrorCode,
+// running total. It belongs to one TZTV100K (TCashRegister holds the pair), reads that device's
+// state (connection, discount mode, purchase limit, model) and hears when it is identified. Refusals set the device's LastErrorCode,
 // write "ERROR (code) text" to the trace, raise OnError and leave the receipt unchanged.
 //
+//   TCashRegister driver(ctx);   // receipt/CashRegister.h
 //   TCheck& r = *driver.Receipt;
 //   r.ClearSales();
 //   r.AddSale({A("МОЛОКО"), 459000, 10000, 2});  // 45.90 × 1 in department 2
 //   r.ClearHeader(); r.AddHeaderLine(A("МАГАЗИН"));
 //   r.SetDiscount(-10); r.NonCash = false; r.SetReturn(false);
 //   if (!r.Execute(true)) { /* ctx.LastErrorCode says why */ }
-#include "receipt/SaleSlot.h"
+#include "driver/SaleSlot.h"
+#include "driver/ZTV100KClass.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class TZTV100K;
-
 constexpr int MaxSales = 300;
 constexpr int MaxReceiptLines = 3;
 constexpr std::size_t ReceiptLineWidth = 18;
 
-class TCheck {
+class TCheck : public IReceiptListener {
  public:
+  // Attaches itself to the device as its receipt, and detaches when freed.
   explicit TCheck(TZTV100K& device);
+  ~TCheck();
   TCheck(const TCheck&) = delete;
   TCheck& operator=(const TCheck&) = delete;
 
@@ -79,6 +81,9 @@ class TCheck {
 
   // Close the receipt as a non-cash receipt; set directly by the callers.
   bool NonCash = false;
+
+  // The register was identified again: recomputes the total of a receipt that holds sales.
+  void OnIdentified() override;
 
  private:
   bool Refuse(std::int32_t code);

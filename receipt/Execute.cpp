@@ -5,8 +5,8 @@
 #include "FixedPoint.h"
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 
 #include <cstdlib>
@@ -54,7 +54,7 @@ void TCheck::Progress(int value) {
 }
 
 bool TCheck::PassPurchases(bool checkState) {
-  TContext& ctx = device_.Context();
+  TDriverContext& ctx = device_.Context();
   cash_ = 0;
   if (const char* keys = OpeningKeys(device_.ModelCode)) {
     if (!device_.PressKeys(A(keys))) return Abandon();
@@ -96,7 +96,7 @@ bool TCheck::PassPurchases(bool checkState) {
 }
 
 bool TCheck::PassSale(int index) {
-  TContext& ctx = device_.Context();
+  TDriverContext& ctx = device_.Context();
   const TSaleSlot& sale = sales_[static_cast<std::size_t>(index - 1)];
   if (!device_.ReturnPLU("1")) return Abandon();
   if (!device_.WaitForState(kRequestState, kRequestWaitMs)) return Abandon();

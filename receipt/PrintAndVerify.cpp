@@ -7,8 +7,8 @@
 #include "driver/DeviceErrors.h"
 #include "driver/PurchaseBuffer.h"
 #include "driver/ZTV100KClass.h"
-#include "hosting/Context.h"
-#include "hosting/Trace.h"
+#include "driver/DriverContext.h"
+#include "context/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/LocaleFormats.h"
 
@@ -65,7 +65,7 @@ bool TCheck::CancelReceipt() {
 }
 
 bool TCheck::ComparePurchaseBuffer() {
-  TContext& ctx = device_.Context();
+  TDriverContext& ctx = device_.Context();
   int count = 0;
   // A buffer that cannot be read proves nothing: the receipt must not be printed unchecked.
   if (!device_.ReadPurchaseCount(count)) {
@@ -105,7 +105,7 @@ bool TCheck::ComparePurchaseBuffer() {
 }
 
 bool TCheck::WaitForClose() {
-  TContext& ctx = device_.Context();
+  TDriverContext& ctx = device_.Context();
   WriteTrace(ctx, A("Ожидание вывода чека на кассе"));
   for (int read = 0; read < kCloseReads; ++read) {
     TKKMStatus status;
@@ -133,7 +133,7 @@ bool TCheck::WaitForClose() {
 }
 
 bool TCheck::PrintAndVerify() {
-  TContext& ctx = device_.Context();
+  TDriverContext& ctx = device_.Context();
   if (device_.ModelCode == kComparedModel && device_.FirmwareId == kComparedFirmware && !ComparePurchaseBuffer())
     return false;
   if (NonCash) {
@@ -178,7 +178,7 @@ bool TCheck::PrintAndVerify() {
 }
 
 bool TCheck::WaitForPrintingEnd() {
-  TContext& ctx = device_.Context();
+  TDriverContext& ctx = device_.Context();
   // The register does not answer while it prints; the probes' failures are no news for the log.
   TTracePause pause(ctx);
   const std::uint64_t limit = static_cast<std::uint64_t>((Count() - 1) * kPrintPerSaleMs + kPrintBaseMs);

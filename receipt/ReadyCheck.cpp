@@ -5,7 +5,7 @@
 #include "driver/DeviceErrors.h"
 #include "driver/Journal.h"
 #include "driver/ZTV100KClass.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 
 #include <cmath>
 
@@ -23,7 +23,7 @@ bool ChecksCashMode(std::uint8_t model) {
 }  // namespace
 
 bool TCheck::CheckReadyForReceipt() {
-  TContext& ctx = device_.Context();
+  TDriverContext& ctx = device_.Context();
   if (ChecksCashMode(device_.ModelCode) && !device_.CheckCashMode()) return false;
   std::vector<std::uint8_t> b;
   if (!device_.ReadOZU(ctx.MemoryMap.TapeStateAddr, 1, b)) return false;

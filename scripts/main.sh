@@ -26,5 +26,5 @@ cmake --preset mingw-x64 >/dev/null
 cmake --build --preset mingw-x64
 echo
 echo "=== The same receipt through COM: pelarcom.dll under Wine, COM1 on ztv-emulator"
-bash tests/wine/receipt_under_wine.sh build/mingw-x64/hosting/com/pelarcom.dll build/mingw-x64/hosting/com/hostsim.exe \
+bash tests/wine/receipt_under_wine.sh build/mingw-x64/com/pelarcom.dll build/mingw-x64/com/hostsim.exe \
   build/mingw-x64/emulator/native/ztv-emulator examples build/main-wine

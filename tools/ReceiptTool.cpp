@@ -9,12 +9,12 @@
 // With the emulator it shows the paper tape as the customer would see it; in every form it
 // shows the trace lines the receipt left, and how long the receipt took.
 #include "addin/PelarcomObject.h"
-#include "driver/ZTV100KClass.h"
+#include "receipt/CashRegister.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/EmulatorProcess.h"
 #include "emulator/RegisterModel.h"
-#include "hosting/Context.h"
-#include "hosting/DataFolder.h"
+#include "driver/DriverContext.h"
+#include "context/DataFolder.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellFolders.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   const std::string appData = std::filesystem::temp_directory_path().string() + "/ztv-receipt-" + std::to_string(getpid());
   TVirtualClock virtualClock(LocalNow());
   const bool inProcess = o.line == TOptions::InProcess;
-  TContext ctx(inProcess ? static_cast<IClock&>(virtualClock) : SystemClock());
+  TDriverContext ctx(inProcess ? static_cast<IClock&>(virtualClock) : SystemClock());
   ctx.AppDataLookup = [&](void*, std::string& folder) {
     folder = appData;
     return kShellOk;

@@ -3,7 +3,7 @@
 #include "addin/tests/PelarcomFixture.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/RegisterModel.h"
-#include "hosting/DataFolder.h"
+#include "context/DataFolder.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The receipt-online object's methods that talk to the register, on the in-process emulator.
 #include "addin/tests/DeviceFixture.h"
-#include "driver/ZTV100KClass.h"
+#include "receipt/CashRegister.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>

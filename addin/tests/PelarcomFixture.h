@@ -2,8 +2,9 @@
 // A receipt-online object initialised against a fake host, with its data folder and trace in a
 // fresh folder.
 #include "addin/PelarcomObject.h"
-#include "hosting/tests/TraceFixture.h"
-#include "hosting/tests/ValuePrinter.h"
+#include "context/tests/TraceFixture.h"
+#include "driver/DriverContext.h"
+#include "hostapi/tests/ValuePrinter.h"
 #include "platform/ShellFolders.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ struct TFakeHost : IHostConnection {
   }
 };
 
-struct TPelarcomFixture : TTraceFixture {
+struct TPelarcomFixture : TTraceFixtureOf<TDriverContext> {
   TFakeHost host;
   TPelarcomObject obj{ctx};
   std::string dataFolder = dir.Path() + "/Roaming/Norvel/pelarcom";

@@ -4,7 +4,7 @@
 #include "dbf/tests/TestTable.h"
 #include "driver/ZTV100KClass.h"
 #include "platform/CodePage.h"
-#include "receipt/Check.h"
+#include "receipt/CashRegister.h"
 
 #include <gtest/gtest.h>
 

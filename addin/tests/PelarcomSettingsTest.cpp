@@ -1,5 +1,5 @@
 #include "addin/tests/PelarcomFixture.h"
-#include "hosting/DataFolder.h"
+#include "context/DataFolder.h"
 #include "platform/CodePage.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "driver/MemoryMap.h"
 #include "driver/PurchaseBuffer.h"
 #include "driver/Status.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +117,7 @@ TEST(Decoding, PurchaseRecord) {
 }
 
 TEST(MemoryMap, VariantsAndUnknownNumbers) {
-  TContext ctx;
+  TDriverContext ctx;
   SelectMemoryMap(ctx, 0);
   EXPECT_EQ(ctx.MemoryMap.SettingsAddr, 0);
   SelectMemoryMap(ctx, 2);

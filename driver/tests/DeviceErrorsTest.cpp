@@ -1,6 +1,6 @@
 #include "driver/DeviceErrors.h"
-#include "hosting/Context.h"
-#include "hosting/tests/TraceFixture.h"
+#include "context/Context.h"
+#include "context/tests/TraceFixture.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>

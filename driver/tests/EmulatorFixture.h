@@ -5,12 +5,13 @@
 #include "driver/ZTV100KClass.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/RegisterModel.h"
-#include "hosting/tests/TraceFixture.h"
+#include "context/tests/TraceFixture.h"
+#include "driver/DriverContext.h"
 
 #include <string>
 #include <vector>
 
-struct TEmulatorFixture : TTraceFixture {
+struct TEmulatorFixture : TTraceFixtureOf<TDriverContext> {
   TEmulatedLine line{clock};
   TRegisterModel reg;
   TZTV100K drv{ctx};

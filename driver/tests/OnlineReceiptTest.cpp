@@ -4,7 +4,7 @@
 #include "driver/DeviceErrors.h"
 #include "driver/Frame.h"
 #include "platform/CodePage.h"
-#include "receipt/SaleSlot.h"
+#include "driver/SaleSlot.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A fresh line and register of the given profile for each case.
-struct TOpenBench : TTraceFixture {
+struct TOpenBench : TTraceFixtureOf<TDriverContext> {
   TEmulatedLine line{clock};
   TRegisterModel reg;
   TZTV100K drv{ctx};

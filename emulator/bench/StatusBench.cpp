@@ -7,7 +7,7 @@
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
 #include "emulator/EmulatorProcess.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   }
   setenv("ZTV_COM1", emulator.Path().c_str(), 1);
 
-  TContext ctx;
+  TDriverContext ctx;
   TZTV100K driver(ctx);
   driver.ComNumber = 1;
   if (!driver.OpenDevice()) {

@@ -3,7 +3,7 @@
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
 #include "emulator/EmulatorProcess.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/tests/TempDir.h"
@@ -24,7 +24,7 @@ TEST(PtyEndToEnd, OpensIdentifiesReadsAndCloses) {
       << error;
   setenv("ZTV_COM4", emulator.Path().c_str(), 1);
 
-  TContext ctx;
+  TDriverContext ctx;
   ctx.TraceEnabled = true;
   ctx.TraceFolder = dir.Path() + "/";
   TZTV100K driver(ctx);

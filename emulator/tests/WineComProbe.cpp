@@ -1,12 +1,12 @@
 // Run under Wine with COM1 mapped to ztv-emulator: opens the register through the Windows
 // serial API, identifies it, makes one status exchange and closes it. Exit code 0 on success.
 #include "driver/ZTV100KClass.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 
 #include <cstdio>
 
 int main() {
-  TContext ctx;
+  TDriverContext ctx;
   TZTV100K driver(ctx);
   driver.ComNumber = 1;
   if (!driver.OpenDevice()) {

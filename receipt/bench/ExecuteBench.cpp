@@ -13,9 +13,9 @@
 #include "driver/ZTV100KClass.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/RegisterModel.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 #include "platform/Clock.h"
-#include "receipt/Check.h"
+#include "receipt/CashRegister.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,12 +32,12 @@ std::uint64_t PausesMs(int sales, bool openingKeys) {
 
 bool Run(const std::string& profile, int sales) {
   TVirtualClock clock;
-  TContext ctx(clock);
+  TDriverContext ctx(clock);
   TEmulatedLine line(clock);
   TRegisterModel reg(clock, FindProfile(profile));
   line.Attach(reg);
   ctx.PortOpener = line.Opener();
-  TZTV100K drv(ctx);
+  TCashRegister drv(ctx);
   if (!drv.OpenDevice()) {
     std::fprintf(stderr, "open failed: %d\n", ctx.LastErrorCode);
     return false;

@@ -1,9 +1,10 @@
 // The receipt model: validation and its order, rounding, lines, discount, cash and the total.
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
-#include "hosting/tests/TraceFixture.h"
+#include "context/tests/TraceFixture.h"
+#include "driver/DriverContext.h"
 #include "platform/CodePage.h"
-#include "receipt/Check.h"
+#include "receipt/CashRegister.h"
 #include "receipt/FixedPoint.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ namespace {
 
 constexpr std::int64_t F = FixedOne;  // one unit in fixed point
 
-struct Receipt : TTraceFixture, ::testing::Test {
-  TZTV100K drv{ctx};
+struct Receipt : TTraceFixtureOf<TDriverContext>, ::testing::Test {
+  TCashRegister drv{ctx};
   TCheck& r = *drv.Receipt;
   Receipt() {
     drv.Connected = true;

@@ -11,7 +11,8 @@
 #include <vector>
 
 struct TScenarioFixture : TEmulatorFixture {
-  TCheck& r = *drv.Receipt;
+  TCheck receipt{drv};
+  TCheck& r = receipt;
 
   explicit TScenarioFixture(const std::string& profile = "100K-1001") : TEmulatorFixture(profile) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 // Translation between COM's BSTR, VARIANT and SAFEARRAY and the add-ins' host-neutral values.
-#include "hosting/AddInValue.h"
+#include "hostapi/AddInValue.h"
 
 #include <windows.h>
 #include <oaidl.h>

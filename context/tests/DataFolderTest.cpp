@@ -1,5 +1,5 @@
-#include "hosting/DataFolder.h"
-#include "hosting/tests/TraceFixture.h"
+#include "context/DataFolder.h"
+#include "context/tests/TraceFixture.h"
 #include "platform/ShellFolders.h"
 
 #include <gtest/gtest.h>

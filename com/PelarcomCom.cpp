@@ -3,6 +3,7 @@
 #include "PelarcomCom.h"
 
 #include "AddInInterfaces.h"
+#include "ComIdentity.h"
 #include "ComServer.h"
 #include "VariantConvert.h"
 #include "addin/PelarcomObject.h"
@@ -15,8 +16,6 @@ namespace {
 #define REQUIRE_OUT(p) \
   if (!(p)) return S_FALSE
 
-// {BD484133-B2F2-443E-86FB-54C3AF0BA416}
-const CLSID CLSID_PelarPropPage = {0xBD484133, 0xB2F2, 0x443E, {0x86, 0xFB, 0x54, 0xC3, 0xAF, 0x0B, 0xA4, 0x16}};
 
 // The host's connection as the object needs it in Init.
 class THostConnection : public IHostConnection {
@@ -176,7 +175,7 @@ class TPelarcomCom final : public IInitDone,
       return E_OUTOFMEMORY;
     }
     pages->cElems = 1;
-    pages->pElems[0] = CLSID_PelarPropPage;
+    pages->pElems[0] = ToClsid(identity::PropPage.ClassId);
     return S_OK;
   }
 

@@ -7,6 +7,7 @@
 //                     FOLDER on the register at COM1, reads its journal, clock and serial number
 //                     and frees the port, exactly as 1C:Enterprise calls them
 #include "HostConnection.h"
+#include "com/ComIdentity.h"
 #include "platform/CodePage.h"
 
 #include <windows.h>
@@ -87,7 +88,8 @@ std::string ReadFile(const std::string& path) {
 std::string RegisteredPath() {
   char buf[MAX_PATH] = {};
   LONG size = sizeof buf;
-  RegQueryValueA(HKEY_CLASSES_ROOT, "CLSID\\{4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}\\InprocServer32", buf, &size);
+  const std::string key = "CLSID\\" + ClassIdText(identity::Pelarcom.ClassId) + "\\InprocServer32";
+  RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), buf, &size);
   return buf;
 }
 
@@ -109,7 +111,7 @@ std::string FileVersion(const std::string& path) {
 
 IInitDone* Create() {
   CLSID clsid;
-  if (FAILED(CLSIDFromProgID(L"AddIn.Pelarcom", &clsid))) return nullptr;
+  if (FAILED(CLSIDFromProgID(WideAscii(identity::Pelarcom.ProgId).c_str(), &clsid))) return nullptr;
   IInitDone* obj = nullptr;
   if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(&obj))))
     return nullptr;
@@ -156,7 +158,8 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
   if (!ext) return 1;
 
   BSTR name = nullptr;
-  Check(ext->RegisterExtensionAs(&name) == S_OK && BstrIs(name, L"PelarcomExtension"), "RegisterExtensionAs");
+  Check(ext->RegisterExtensionAs(&name) == S_OK && BstrIs(name, WideAscii(identity::Pelarcom.Extension).c_str()),
+        "RegisterExtensionAs");
   SysFreeString(name);
 
   struct FindCase {
@@ -264,7 +267,7 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
   {
     ISpecifyPropertyPages* pages = nullptr;
     CAUUID ids{};
-    const CLSID page = {0xBD484133, 0xB2F2, 0x443E, {0x86, 0xFB, 0x54, 0xC3, 0xAF, 0x0B, 0xA4, 0x16}};
+    const CLSID page = ToClsid(identity::PropPage.ClassId);
     Check(SUCCEEDED(obj->QueryInterface(IID_ISpecifyPropertyPagesStd, reinterpret_cast<void**>(&pages))) && pages &&
               pages->GetPages(&ids) == S_OK && ids.cElems == 1 && IsEqualGUID(ids.pElems[0], page),
           "GetPages names the property page");
@@ -422,7 +425,7 @@ int main(int argc, char** argv) {
     THostConnection host;
     IInitDone* obj = Create();
     if (!obj) {
-      std::printf("AddIn.Pelarcom cannot be created: is pelarcom.dll registered?\n");
+      std::printf("%s cannot be created: is pelarcom.dll registered?\n", identity::Pelarcom.ProgId);
       CoUninitialize();
       return 2;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A context on a virtual clock whose trace goes to a fresh folder, and a reader for what it wrote.
-#include "hosting/Context.h"
+#include "context/Context.h"
 #include "platform/FileSystem.h"
 #include "platform/tests/TempDir.h"
 
@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-struct TTraceFixture {
+// `Ctx` is the context the code under test takes: TContext, or a layer's context built on it.
+template <class Ctx>
+struct TTraceFixtureOf {
   TTempDir dir;
   mutable TVirtualClock clock{TDateTime{2011, 3, 15, 9, 30, 0, 0}};
-  TContext ctx{clock};
+  Ctx ctx{clock};
 
-  TTraceFixture() {
+  TTraceFixtureOf() {
     ctx.TraceEnabled = true;
     ctx.TraceFolder = dir.Path() + "/";
     ctx.Formats = TLocaleFormats{};
@@ -53,3 +55,5 @@ struct TTraceFixture {
     return out;
   }
 };
+
+using TTraceFixture = TTraceFixtureOf<TContext>;

@@ -1,6 +1,6 @@
 #pragma once
 // Readable add-in values in test failure messages.
-#include "hosting/AddInValue.h"
+#include "hostapi/AddInValue.h"
 #include "platform/CodePage.h"
 
 #include <ostream>

@@ -3,9 +3,9 @@
 // handle and the count of live objects and locks that decides whether it may be unloaded.
 #include <windows.h>
 
-struct TContext;
+struct TDriverContext;
 
-TContext& LibraryContext();
+TDriverContext& LibraryContext();
 HMODULE LibraryModule();
 void ObjectCreated();
 void ObjectDestroyed();

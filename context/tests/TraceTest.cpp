@@ -1,5 +1,5 @@
-#include "hosting/Trace.h"
-#include "hosting/tests/TraceFixture.h"
+#include "context/Trace.h"
+#include "context/tests/TraceFixture.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>

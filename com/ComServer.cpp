@@ -1,8 +1,9 @@
 // The in-process server: its entry points, class factories and registration.
 #include "ComServer.h"
 
+#include "ComIdentity.h"
 #include "PelarcomCom.h"
-#include "hosting/Context.h"
+#include "driver/DriverContext.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -17,23 +18,17 @@ HMODULE g_module = nullptr;
 LONG g_objects = 0;
 LONG g_locks = 0;
 
-// {4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}
-const CLSID CLSID_Pelarcom = {0x4E1E6FCB, 0x96A5, 0x4CBB, {0xAD, 0xE2, 0x9B, 0x88, 0xEA, 0xD8, 0x30, 0x01}};
-
 using TCreate = HRESULT (*)(REFIID, void**);
 
 struct TServedClass {
-  const CLSID* clsid;
-  const char* clsidText;
-  const char* progId;
-  const char* description;
+  const TClassIdentity* identity;
   TCreate create;
 };
 
 // The classes this server hands out and registers. They are single-threaded: no ThreadingModel
 // value, so COM calls them only on the host's main thread.
 const TServedClass kClasses[] = {
-    {&CLSID_Pelarcom, "{4E1E6FCB-96A5-4CBB-ADE2-9B88EAD83001}", "AddIn.Pelarcom", "Pelarcom", &CreatePelarcomObject},
+    {&identity::Pelarcom, &CreatePelarcomObject},
 };
 
 class TClassFactory final : public IClassFactory {
@@ -87,9 +82,9 @@ bool DeleteTree(const std::string& key) {
 
 }  // namespace
 
-TContext& LibraryContext() {
+TDriverContext& LibraryContext() {
   // The library's one context, made on first use: nothing is touched at load.
-  static TContext context;
+  static TDriverContext context;
   return context;
 }
 
@@ -111,7 +106,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   for (const auto& c : kClasses) {
-    if (!IsEqualCLSID(clsid, *c.clsid)) continue;
+    if (!IsEqualCLSID(clsid, ToClsid(c.identity->ClassId))) continue;
     auto* factory = new (std::nothrow) TClassFactory(c.create);
     if (!factory) return E_OUTOFMEMORY;
     const HRESULT hr = factory->QueryInterface(riid, out);
@@ -128,10 +123,12 @@ STDAPI DllRegisterServer() {
   const DWORD n = GetModuleFileNameA(g_module, path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return SELFREG_E_CLASS;
   for (const auto& c : kClasses) {
-    const std::string clsidKey = std::string("CLSID\\") + c.clsidText;
-    if (!SetKeyDefault(clsidKey, c.description) || !SetKeyDefault(clsidKey + "\\InprocServer32", path) ||
-        !SetKeyDefault(clsidKey + "\\ProgID", c.progId) || !SetKeyDefault(c.progId, c.description) ||
-        !SetKeyDefault(std::string(c.progId) + "\\Clsid", c.clsidText))
+    const TClassIdentity& id = *c.identity;
+    const std::string clsidText = ClassIdText(id.ClassId);
+    const std::string clsidKey = "CLSID\\" + clsidText;
+    if (!SetKeyDefault(clsidKey, id.Description) || !SetKeyDefault(clsidKey + "\\InprocServer32", path) ||
+        !SetKeyDefault(clsidKey + "\\ProgID", id.ProgId) || !SetKeyDefault(id.ProgId, id.Description) ||
+        !SetKeyDefault(std::string(id.ProgId) + "\\Clsid", clsidText))
       return SELFREG_E_CLASS;
   }
   return S_OK;
@@ -140,7 +137,8 @@ STDAPI DllRegisterServer() {
 STDAPI DllUnregisterServer() {
   HRESULT hr = S_OK;
   for (const auto& c : kClasses) {
-    if (!DeleteTree(std::string("CLSID\\") + c.clsidText) || !DeleteTree(c.progId)) hr = SELFREG_E_CLASS;
+    const TClassIdentity& id = *c.identity;
+    if (!DeleteTree("CLSID\\" + ClassIdText(id.ClassId)) || !DeleteTree(id.ProgId)) hr = SELFREG_E_CLASS;
   }
   return hr;
 }

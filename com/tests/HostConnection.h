@@ -1,7 +1,7 @@
 #pragma once
 // The connection object a host hands to an add-in's Init: IDispatch for identity, plus the three
 // host interfaces the add-ins ask for. Any of them can be withheld to see how Init copes.
-#include "hosting/com/AddInInterfaces.h"
+#include "com/AddInInterfaces.h"
 
 class THostConnection final : public IDispatch, public IExtWndsSupport, public IErrorLog, public IAsyncEvent {
  public:
