@@ -7,6 +7,7 @@
 //                     FOLDER on the register at COM1, reads its journal, clock and serial number
 //                     and frees the port, exactly as 1C:Enterprise calls them
 #include "HostConnection.h"
+#include "WineChecks.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
 
@@ -25,18 +26,6 @@
 
 namespace {
 
-int g_passed = 0;
-int g_failed = 0;
-
-void Check(bool ok, const std::string& what) {
-  (ok ? g_passed : g_failed)++;
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-}
-
-std::string Utf8(const wchar_t* w, size_t n) {
-  return cp::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w), n));
-}
-std::string Utf8(BSTR b) { return b ? Utf8(b, SysStringLen(b)) : std::string(); }
 // A text padded with blanks to `width` characters (not bytes), for columns of Russian names.
 std::string Pad(BSTR b, size_t width) {
   const size_t n = b ? SysStringLen(b) : 0;
@@ -72,41 +61,6 @@ std::string Hex(const std::string& s) {
   char b[4];
   for (unsigned char c : s) std::snprintf(b, sizeof b, "%02X", c), out += b;
   return out;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
-std::string RegisteredPath() {
-  char buf[MAX_PATH] = {};
-  LONG size = sizeof buf;
-  const std::string key = "CLSID\\" + ClassIdText(identity::Pelarcom.ClassId) + "\\InprocServer32";
-  RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), buf, &size);
-  return buf;
-}
-
-std::string FileVersion(const std::string& path) {
-  DWORD h = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &h);
-  if (!size) return {};
-  std::vector<char> block(size);
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT len = 0;
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()) ||
-      !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &len) || !info)
-    return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
-                HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
-  return text;
 }
 
 IInitDone* Create() {
@@ -186,10 +140,7 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
   V_VT(&v) = VT_I4;
   V_I4(&v) = 3;
   Check(ext->SetPropVal(1, &v) == S_OK, "SetPropVal NomerPort 3");
-  char appData[MAX_PATH] = {};
-  SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-  const std::string folder = std::string(appData) + "\\Norvel\\pelarcom";
-  const std::string ini = ReadFile(folder + "\\Pelarcom.ini");
+  const std::string ini = ReadFileBytes(DataFolder() + "\\Pelarcom.ini");
   Check(ini.find("PortNumber=COM3\r\n") != std::string::npos, "Pelarcom.ini holds PortNumber=COM3");
   Check(ini.find("[" + A("Общие") + "]") != std::string::npos, "Pelarcom.ini section in Windows-1251");
   VariantInit(&v);
@@ -212,13 +163,9 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
     VariantClear(&r);
   }
 
-  // Init traced the version of the registered file into today's trace, in Windows-1251.
+  // Init traced the version of the registered file, in Windows-1251.
   {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    char day[32];
-    std::snprintf(day, sizeof day, "%04u.%02u.%02u.log", st.wYear, st.wMonth, st.wDay);
-    const std::string trace = ReadFile(folder + "\\TraceLog\\" + day);
+    const std::string trace = AllTraces();
     const std::string version = FileVersion(RegisteredPath());
     const std::string line = A("Создание объекта компоненты. Версия ") + version + "\r\n";
     Check(!version.empty() && trace.find(line) != std::string::npos,
@@ -436,16 +383,14 @@ int main(int argc, char** argv) {
       Receipt(obj, std::wstring(folder.begin(), folder.end()), argc > 3 ? std::atol(argv[3]) : 0);
       Check(obj->Done() == S_OK, "Done");
       obj->Release();
-      std::printf("%d passed, %d failed\n", g_passed, g_failed);
-      rc = g_failed == 0 ? 0 : 1;
+      rc = Summary();
     } else if (mode == "selftest") {
       Check(init == S_OK, "Init");
       SelfTest(obj, host);
       Check(obj->Done() == S_OK, "Done");
       obj->Release();
       Check(host.References() == 1, "host references released with the object");
-      std::printf("%d passed, %d failed\n", g_passed, g_failed);
-      rc = g_failed == 0 ? 0 : 1;
+      rc = Summary();
     } else {
       ILanguageExtender* ext = nullptr;
       obj->QueryInterface(IID_ILanguageExtender, reinterpret_cast<void**>(&ext));

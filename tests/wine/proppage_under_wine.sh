@@ -1,0 +1,99 @@
+#!/bin/bash
+# The settings page under Wine on a virtual X display, in the Russian locale. pelarcom.dll is
+# registered in a throw-away prefix; COM1 is mapped to ztv-emulator playing a model-2 register,
+# COM2 to one of model code 7, COM3 to a register that never answers. The page viewer activates
+# the page in a window of its own, drives its controls and answers its message boxes; whenever it
+# asks for a screenshot, this script takes one of the X display (ImageMagick's import) and keeps
+# it as PNG in WORK. Then the page is shown once in the system's property frame.
+#   proppage_under_wine.sh DLL PAGEVIEWER EMULATOR WORK      (under xvfb-run: needs DISPLAY)
+set -u
+dll=$(realpath "$1") viewer=$(realpath "$2") emulator=$(realpath "$3") work=$(realpath -m "$4")
+
+[ -n "${DISPLAY:-}" ] || { echo "no X display: run this under xvfb-run"; exit 1; }
+wine=$(command -v wine64 || true)
+[ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+[ -z "$wine" ] && wine=$(command -v wine)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
+
+stop_wine() { timeout 30 "$wineserver" -k >/dev/null 2>&1; timeout 30 "$wineserver" -w >/dev/null 2>&1; true; }
+[ -d "$WINEPREFIX" ] && stop_wine
+rm -rf "$work"
+mkdir -p "$work/shots"
+cp "$dll" "$viewer" "$work/"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  stop_wine
+}
+trap cleanup EXIT
+
+timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
+
+# Three registers, each on its own pseudo-terminal.
+declare -A pty=()
+for port in 1 2 3; do
+  case $port in
+    1) options=(--model 100K-1001) ;;
+    2) options=(--model 100) ;;
+    3) options=(--silent) ;;
+  esac
+  "$emulator" --net 0 "${options[@]}" --log "$work/line$port.log" >"$work/emulator$port.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$work/emulator$port.out" ] && break; sleep 0.1; done
+  pty[$port]=$(head -n 1 "$work/emulator$port.out")
+  case "${pty[$port]}" in /dev/*) ;; *) echo "emulator for COM$port printed no pty path: ${pty[$port]}"; exit 1 ;; esac
+done
+
+# The mapping is a precondition, not what is tested; a fresh prefix has been seen to fail it once
+# in a while, so each value gets three tries.
+for port in 1 2 3; do
+  mapped=
+  for attempt in 1 2 3; do
+    if timeout 120 "$wine" reg add 'HKLM\Software\Wine\Ports' /v "COM$port" /t REG_SZ /d "${pty[$port]}" /f \
+        >"$work/reg.out" 2>&1; then
+      mapped=yes
+      break
+    fi
+    echo "reg add COM$port failed, attempt $attempt"
+  done
+  [ -n "$mapped" ] || { echo "could not map COM$port:"; tail -n 20 "$work/reg.out"; exit 1; }
+done
+stop_wine  # the wine server reads the port mapping when it starts
+
+# Screenshots on request: NAME.request holds the window's place as WxH+X+Y.
+(
+  while :; do
+    for request in "$work"/shots/*.request; do
+      [ -e "$request" ] || continue
+      name=$(basename "$request" .request)
+      import -window root -crop "$(head -n 1 "$request")" +repage "$work/$name.png" 2>"$work/shots/$name.err"
+      rm -f "$request"
+      touch "$work/shots/$name.done"
+    done
+    sleep 0.2
+  done
+) &
+pids+=($!)
+
+shots_win=$(timeout 60 "$wine" winepath -w "$work/shots" 2>/dev/null | tr -d '\r')
+# (not com1.log: Windows takes a name like that for the device COM1 itself)
+log_win=$(timeout 60 "$wine" winepath -w "$work/line1.log" 2>/dev/null | tr -d '\r')
+status=0
+echo "== the settings page under Wine (LC_ALL=${LC_ALL:-unset}), COM1 ${pty[1]}, COM2 ${pty[2]}, COM3 ${pty[3]}"
+timeout 300 "$wine" "$work/$(basename "$viewer")" page "$shots_win" "$log_win" 2>&1 | tr -d '\r'
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+echo "== the page in the system's property frame"
+timeout 120 "$wine" "$work/$(basename "$viewer")" frame "$shots_win" 2>&1 | tr -d '\r'
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+
+for shot in "$work"/*.png; do
+  [ -e "$shot" ] || { echo "FAIL no screenshot was kept"; status=1; break; }
+  echo "screenshot $shot: $(identify -format '%wx%h' "$shot" 2>/dev/null)"
+done
+[ "$status" -eq 0 ] && echo "settings page under Wine: every check passed" || echo "settings page under Wine: a check failed"
+exit "$status"
