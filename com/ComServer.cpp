@@ -2,6 +2,7 @@
 #include "ComServer.h"
 
 #include "ComIdentity.h"
+#include "ComObject.h"
 #include "PelarcomCom.h"
 #include "PropPageCom.h"
 #include "driver/DriverContext.h"
@@ -40,23 +41,9 @@ const TServedClass kClasses[] = {
 
 // A factory is not an object of the library: holding one does not keep the library loaded
 // (LockServer does).
-class TClassFactory final : public IClassFactory {
+class TClassFactory final : public TComObject<IClassFactory, IID_IClassFactory> {
  public:
   explicit TClassFactory(TCreate create) : create_(create) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) return E_NOINTERFACE;
-    *out = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -69,7 +56,6 @@ class TClassFactory final : public IClassFactory {
   }
 
  private:
-  LONG refs_ = 1;
   TCreate create_;
 };
 

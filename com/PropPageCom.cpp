@@ -3,6 +3,7 @@
 // the user changed the page.
 #include "PropPageCom.h"
 
+#include "ComObject.h"
 #include "ComServer.h"
 #include "PropPageLayout.h"
 #include "PropPageWindow.h"
@@ -18,30 +19,14 @@
 
 namespace {
 
-class TPelarPropPage final : public IPropertyPage {
+class TPelarPropPage final : public TComObject<IPropertyPage, IID_IPropertyPage> {
  public:
   TPelarPropPage() { ObjectCreated(); }
-  ~TPelarPropPage() {
+  ~TPelarPropPage() override {
     window_.reset();
     ReleaseObjects();
     if (site_) site_->Release();
     ObjectDestroyed();
-  }
-
-  // IUnknown
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPropertyPage)) return E_NOINTERFACE;
-    *out = static_cast<IPropertyPage*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
   }
 
   // IPropertyPage
@@ -146,7 +131,6 @@ class TPelarPropPage final : public IPropertyPage {
     objects_.clear();
   }
 
-  LONG refs_ = 1;
   IPropertyPageSite* site_ = nullptr;
   std::vector<IUnknown*> objects_;
   std::unique_ptr<TPropPageWindow> window_;

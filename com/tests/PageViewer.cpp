@@ -654,19 +654,19 @@ int RegistryInProcess(const std::string& dllPath) {
   CheckNothingRegistered(classes, "after unregistration");
 
   // A machine whose class keys this account cannot write: HKEY_LOCAL_MACHINE stands for a key
-  // opened for reading only.
+  // of it opened for reading only.
   HKEY readOnly = nullptr;
-  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &readOnly);
+  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &readOnly);
   const LONG overridden = opened == ERROR_SUCCESS ? RegOverridePredefKey(HKEY_LOCAL_MACHINE, readOnly) : opened;
   if (overridden != ERROR_SUCCESS) {
     std::printf("skip a read-only machine cannot be played here: the override answers %ld\n", overridden);
   } else {
     HKEY probe = nullptr;
-    const LONG denied = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\PelarcomProbe", 0, nullptr, 0, KEY_WRITE,
-                                        nullptr, &probe, nullptr);
+    const LONG denied = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "PelarcomProbe", 0, nullptr, 0, KEY_WRITE, nullptr, &probe,
+                                        nullptr);
     if (denied == ERROR_SUCCESS) {
       RegCloseKey(probe);
-      RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Classes\\PelarcomProbe");
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, "PelarcomProbe");
       RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
       std::printf("skip a read-only machine cannot be played here: Wine writes through a read-only key\n");
     } else {

@@ -7,18 +7,8 @@
 set -u
 dll=$(realpath "$1") viewer=$(realpath "$2") work=$(realpath -m "$3")
 
-wine=$(command -v wine64 || true)
-[ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
-[ -z "$wine" ] && wine=$(command -v wine)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
-
-stop_wine() { timeout 30 "$wineserver" -k >/dev/null 2>&1; timeout 30 "$wineserver" -w >/dev/null 2>&1; true; }
-[ -d "$WINEPREFIX" ] && stop_wine
-rm -rf "$work"
-mkdir -p "$work"
+. "$(dirname "$0")/../../tests/wine/wine_prefix.sh"
+new_prefix "$work"
 cp "$dll" "$viewer" "$work/"
 trap stop_wine EXIT
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1

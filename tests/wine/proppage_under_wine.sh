@@ -10,17 +10,8 @@ set -u
 dll=$(realpath "$1") viewer=$(realpath "$2") emulator=$(realpath "$3") work=$(realpath -m "$4")
 
 [ -n "${DISPLAY:-}" ] || { echo "no X display: run this under xvfb-run"; exit 1; }
-wine=$(command -v wine64 || true)
-[ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
-[ -z "$wine" ] && wine=$(command -v wine)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
-
-stop_wine() { timeout 30 "$wineserver" -k >/dev/null 2>&1; timeout 30 "$wineserver" -w >/dev/null 2>&1; true; }
-[ -d "$WINEPREFIX" ] && stop_wine
-rm -rf "$work"
+. "$(dirname "$0")/wine_prefix.sh"
+new_prefix "$work"
 mkdir -p "$work/shots"
 cp "$dll" "$viewer" "$work/"
 
@@ -49,20 +40,7 @@ for port in 1 2 3; do
   case "${pty[$port]}" in /dev/*) ;; *) echo "emulator for COM$port printed no pty path: ${pty[$port]}"; exit 1 ;; esac
 done
 
-# The mapping is a precondition, not what is tested; a fresh prefix has been seen to fail it once
-# in a while, so each value gets three tries.
-for port in 1 2 3; do
-  mapped=
-  for attempt in 1 2 3; do
-    if timeout 120 "$wine" reg add 'HKLM\Software\Wine\Ports' /v "COM$port" /t REG_SZ /d "${pty[$port]}" /f \
-        >"$work/reg.out" 2>&1; then
-      mapped=yes
-      break
-    fi
-    echo "reg add COM$port failed, attempt $attempt"
-  done
-  [ -n "$mapped" ] || { echo "could not map COM$port:"; tail -n 20 "$work/reg.out"; exit 1; }
-done
+for port in 1 2 3; do map_com "COM$port" "${pty[$port]}" || exit 1; done
 stop_wine  # the wine server reads the port mapping when it starts
 
 # Screenshots on request: NAME.request holds the window's place as WxH+X+Y.
