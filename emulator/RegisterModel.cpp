@@ -2,6 +2,7 @@
 #include "RegisterModel.h"
 
 #include "platform/Clock.h"
+#include "platform/Hex.h"
 
 #include <cstdio>
 
@@ -13,15 +14,6 @@ std::uint8_t Check(const std::uint8_t* bytes, std::size_t count) {
   return static_cast<std::uint8_t>(0xFF - (sum & 0xFF));
 }
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    char t[4];
-    std::snprintf(t, sizeof t, "%s%02X", out.empty() ? "" : " ", b);
-    out += t;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -69,7 +61,7 @@ void TRegisterModel::Hear(std::uint8_t byte, bool mark, std::vector<std::uint8_t
     char line[48];
     std::snprintf(line, sizeof line, "heard %02X %s", byte, mark ? "mark" : "space");
     std::string text = line;
-    if (answer.size() > before) text += " -> " + Hex({answer.begin() + static_cast<std::ptrdiff_t>(before), answer.end()});
+    if (answer.size() > before) text += " -> " + HexBytes(&answer[before], answer.size() - before);
     Log(text);
   }
 }

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   // What the register printed, in UTF-8 for the reader, when it is stopped.
   if (!tapePath.empty()) {
     if (std::FILE* tape = std::fopen(tapePath.c_str(), "w")) {
-      for (const std::string& line : reg.Tape.Lines()) std::fprintf(tape, "%s\n", cp::Win1251ToUtf8(line).c_str());
+      std::fputs(reg.Tape.Utf8Text().c_str(), tape);
       std::fclose(tape);
     }
   }

@@ -9,6 +9,7 @@
 #include "HostConnection.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
+#include "platform/Hex.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -67,12 +68,6 @@ struct TParams {
   }
 };
 
-std::string Hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : s) std::snprintf(b, sizeof b, "%02X", c), out += b;
-  return out;
-}
 
 std::string ReadFile(const std::string& path) {
   std::string text;
@@ -151,6 +146,17 @@ int List(ILanguageExtender* ext) {
   return 0;
 }
 
+// The name of today's trace file. Init may run across midnight, so the day is taken just before
+// and just after it, and the creation line is looked for in both files.
+std::string TraceDayName() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  char day[32];
+  std::snprintf(day, sizeof day, "%04u.%02u.%02u.log", st.wYear, st.wMonth, st.wDay);
+  return day;
+}
+std::string g_initDays[2];
+
 int SelfTest(IInitDone* obj, THostConnection& host) {
   ILanguageExtender* ext = nullptr;
   Check(SUCCEEDED(obj->QueryInterface(IID_ILanguageExtender, reinterpret_cast<void**>(&ext))) && ext,
@@ -212,17 +218,14 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
     VariantClear(&r);
   }
 
-  // Init traced the version of the registered file into today's trace, in Windows-1251.
+  // Init traced the version of the registered file into the trace of its day, in Windows-1251.
   {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    char day[32];
-    std::snprintf(day, sizeof day, "%04u.%02u.%02u.log", st.wYear, st.wMonth, st.wDay);
-    const std::string trace = ReadFile(folder + "\\TraceLog\\" + day);
+    std::string trace = ReadFile(folder + "\\TraceLog\\" + g_initDays[0]);
+    if (g_initDays[1] != g_initDays[0]) trace += ReadFile(folder + "\\TraceLog\\" + g_initDays[1]);
     const std::string version = FileVersion(RegisteredPath());
     const std::string line = A("Создание объекта компоненты. Версия ") + version + "\r\n";
     Check(!version.empty() && trace.find(line) != std::string::npos,
-          "trace holds the creation line with version " + version + " (" + Hex(line.substr(0, 8)) + "...)");
+          "trace holds the creation line with version " + version + " (" + HexBytes(line.substr(0, 8), "") + "...)");
   }
 
   // Bad input: clear results, never a crash.
@@ -429,7 +432,9 @@ int main(int argc, char** argv) {
       CoUninitialize();
       return 2;
     }
+    g_initDays[0] = TraceDayName();
     const HRESULT init = obj->Init(static_cast<IDispatch*>(&host));
+    g_initDays[1] = TraceDayName();
     if (mode == "receipt" && argc > 2) {
       Check(init == S_OK, "Init");
       const std::u16string folder = cp::Utf8ToUtf16(argv[2]);
