@@ -131,8 +131,9 @@ void TMainWindow::CreateControls() {
   SendMessageW(toolbar_, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
   SendMessageW(toolbar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(39, 38));
 
-  Child(window_, L"STATIC", Wide(NetNumberLabel()), SS_LEFT, 10, kMiddleTop + 16, 84, 16, IDC_NETNUM_LABEL);
-  netSpin_ = SpinEdit(window_, 96, kMiddleTop + 8, 49, 22, IDC_NETNUM_EDIT, IDC_NETNUM_SPIN, kNetNumberMin, kNetNumberMax,
+  HWND label = Child(window_, L"STATIC", Wide(NetNumberLabel()), SS_LEFTNOWORDWRAP, 10, kMiddleTop + 16, 86, 16,
+                     IDC_NETNUM_LABEL);
+  netSpin_ = SpinEdit(window_, AfterLabel(label, 10, 96), kMiddleTop + 8, 49, 22, IDC_NETNUM_EDIT, IDC_NETNUM_SPIN, kNetNumberMin, kNetNumberMax,
                       form_.NetNumber);
   status_ = Child(window_, L"STATIC", L"", SS_CENTER | SS_CENTERIMAGE, 2, kStatusTop + 2, kClientW - 4, kStatusH - 4,
                   IDC_STATUS);

@@ -33,8 +33,8 @@ TPortDialog::TPortDialog(HWND owner) : owner_(owner) {
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TPortDialog::Proc));
   PlaceCentred(window_, 230, 103);
-  Child(window_, L"STATIC", Wide(PortLabel()), SS_LEFT, 48, 32, 52, 16, IDC_COM_LABEL);
-  spin_ = SpinEdit(window_, 104, 24, 73, 22, IDC_COM_EDIT, IDC_COM_SPIN, kComMin, kComMax, kComStart);
+  HWND label = Child(window_, L"STATIC", Wide(PortLabel()), SS_LEFTNOWORDWRAP, 48, 32, 56, 16, IDC_COM_LABEL);
+  spin_ = SpinEdit(window_, AfterLabel(label, 48, 104), 24, 73, 22, IDC_COM_EDIT, IDC_COM_SPIN, kComMin, kComMax, kComStart);
   button_ = Child(window_, L"BUTTON", Wide(CloseButtonText()), WS_TABSTOP | BS_DEFPUSHBUTTON, 72, 64, 81, 25, IDC_BUTTON3);
 }
 

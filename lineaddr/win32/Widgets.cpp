@@ -47,6 +47,21 @@ HWND Child(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD styl
   return child;
 }
 
+int AfterLabel(HWND label, int x, int controlX) {
+  wchar_t text[128] = {};
+  const int length = GetWindowTextW(label, text, 128);
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, UiFont());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  const int needed = x + size.cx + 4;
+  if (needed <= controlX) return controlX;
+  SetWindowPos(label, nullptr, 0, 0, size.cx + 2, 16, SWP_NOMOVE | SWP_NOZORDER);
+  return needed;
+}
+
 HWND SpinEdit(HWND parent, int x, int y, int w, int h, int editId, int spinId, int low, int high, int value) {
   HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_NUMBER | ES_LEFT,
                               x, y, w, h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(editId)),

@@ -16,6 +16,10 @@ HFONT UiBoldFont();
 // A child control of `parent` with the UI font.
 HWND Child(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h, int id);
 
+// A label at (x, y) followed by a control: the x where the control goes, `controlX` unless the
+// label's text in the UI font is too wide for the space (a font wider than the system's usual).
+int AfterLabel(HWND label, int x, int controlX);
+
 // An edit box with an up-down control on its right: whole numbers from `low` to `high`, at most
 // two characters typed. Returns the up-down control.
 HWND SpinEdit(HWND parent, int x, int y, int w, int h, int editId, int spinId, int low, int high, int value);

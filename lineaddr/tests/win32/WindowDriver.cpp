@@ -49,9 +49,11 @@ LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window, message, w, l);
 }
 
+// The control's text as it shows it (GetWindowText would not ask a control of another process).
 std::wstring Text(HWND window) {
   wchar_t text[512] = {};
-  GetWindowTextW(window, text, 512);
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000, &copied);
   return text;
 }
 
