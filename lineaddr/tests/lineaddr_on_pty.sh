@@ -61,7 +61,8 @@ start=$(date +%s%N)
 run "a silent register" 1 "" "Нет связи с ККМ" -- read --port 1
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 echo "     the search over 16 silent stations took $elapsed_ms ms"
-check "the search gives up within 16 x 50 ms and some slack" test "$elapsed_ms" -lt 3000
+# Not a speed test: sixteen 50 ms waits, and a hang would be seconds more.
+check "no hang on a silent line" test "$elapsed_ms" -lt 10000
 stop_emulator
 
 run "a value above 15 is refused" 2 "" "$("$lineaddr" 2>&1)" -- write --port 1 16

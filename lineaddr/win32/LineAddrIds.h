@@ -21,6 +21,3 @@
 #define IDC_COM_EDIT 202
 #define IDC_COM_SPIN 203
 #define IDC_BUTTON3 204
-
-// Resources
-#define IDI_LINEADDR 1
