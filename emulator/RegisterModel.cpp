@@ -31,7 +31,21 @@ TRegisterModel::TRegisterModel(IClock& clock, const TRegisterProfile& profile)
   SetSerial(12345678);
   SetShift(1);
   SetReceiptNumber(1);
+  SetNetworkNumber(0);
   InstallHandlers();
+}
+
+void TRegisterModel::SetNetworkNumber(std::uint8_t number) {
+  NetworkNumber = number;
+  Eeprom[kNetNumberAt] = number;
+  Eeprom[kNetNumberAt + 1] = static_cast<std::uint8_t>(0xFF - number);
+}
+
+void TRegisterModel::Restart() {
+  frame_.clear();
+  selected_ = false;
+  const std::uint8_t number = Eeprom[kNetNumberAt];
+  if (number <= 15 && Eeprom[kNetNumberAt + 1] == 0xFF - number) NetworkNumber = number;
 }
 
 std::vector<std::uint8_t> TRegisterModel::Reply(const std::vector<std::uint8_t>& data) {

@@ -11,6 +11,8 @@ packages=(
   wine wine64
   # the Russian locale 1C users have, for the Wine tests
   locales
+  # windows under Wine on a virtual display, their fonts, and screenshots of them
+  xvfb xauth fonts-wine imagemagick
   # test oracles: QR symbols, dBase files
   libqrencode-dev zbar-tools libpng-dev shapelib libshp-dev
   # fuzzing
