@@ -9,6 +9,7 @@
 #include "driver/DriverContext.h"
 #include "context/Trace.h"
 #include "driver/SaleSlot.h"
+#include "platform/Hex.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ constexpr std::uint8_t kWaitsForSanction = 8;
 constexpr std::uint32_t kStatusAfterCloseMs = 500;
 constexpr std::uint32_t kStatusAgainMs = 250;
 
-// "%X%X " over every byte of the frame.
-std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
-    out += ' ';
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -55,7 +45,7 @@ bool TZTV100K::PurchaseAnswer(cmd::Id id, const TSaleSlot& slot, bool mk, bool w
     AppendBigEndian(payload, q.Digits, mk ? 5 : 4);
     payload.push_back(q.Decimals);
   }
-  WriteTrace(ctx_, std::string(command.Name) + ":" + HexBytes(BuildFrame(command.Code, payload)));
+  WriteTrace(ctx_, std::string(command.Name) + ":" + HexBytes(BuildFrame(command.Code, payload), " ", true));
   if (Exchange(command, payload)) return true;
   TraceCallFailure(command.Name);
   return false;

@@ -19,6 +19,14 @@ TCommandOutcome ReadMemory(const TRegisterModel::TMemory& memory, const TPayload
   return {true, TRegisterModel::Reply(data)};
 }
 
+// EEPROM write: address low, address high, count, then `count` bytes. Accepted only whole.
+TCommandOutcome WriteMemory(TRegisterModel::TMemory& memory, const TPayload& p) {
+  if (p.size() < 4 || p[2] == 0 || p.size() != 3u + p[2]) return {false, {}};
+  const std::uint16_t address = static_cast<std::uint16_t>(p[0] | p[1] << 8);
+  for (std::size_t i = 0; i < p[2]; ++i) memory[static_cast<std::uint16_t>(address + i)] = p[3 + i];
+  return {};
+}
+
 std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
 
 }  // namespace
@@ -28,6 +36,11 @@ void TRegisterModel::InstallHandlers() {
   SetHandler(0x06, [](TRegisterModel& r, const TPayload& p) { return ReadMemory(r.Ram, p); });
   SetHandler(0x14, [](TRegisterModel& r, const TPayload& p) { return ReadMemory(r.Rom, p); });
   SetHandler(0x16, [](TRegisterModel& r, const TPayload& p) { return ReadMemory(r.Eeprom, p); });
+  SetHandler(0x17, [](TRegisterModel& r, const TPayload& p) {
+    TCommandOutcome outcome = WriteMemory(r.Eeprom, p);
+    if (outcome.Accept && r.EepromWritten) r.EepromWritten();
+    return outcome;
+  });
   SetHandler(0x0A, [](TRegisterModel& r, const TPayload& p) {
     if (p.size() != 1) return TCommandOutcome{false, {}};
     r.Locked = p[0] == 1;

@@ -1,5 +1,7 @@
 #pragma once
 // What the register has printed, line by line: the receipt the customer holds in their hand.
+#include "platform/CodePage.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,13 @@ class TPaperTape {
     for (const std::string& line : lines_) out += line + "\n";
     return out;
   }
+  // The same in UTF-8, for people and tests to read.
+  std::vector<std::string> Utf8Lines() const {
+    std::vector<std::string> out;
+    for (const std::string& line : lines_) out.push_back(cp::Win1251ToUtf8(line));
+    return out;
+  }
+  std::string Utf8Text() const { return cp::Win1251ToUtf8(Text()); }
   void Clear() {
     lines_.clear();
     pictures_.clear();

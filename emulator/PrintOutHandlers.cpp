@@ -1,6 +1,7 @@
 #include "PrintOutHandlers.h"
 
 #include "RegisterModel.h"
+#include "platform/Hex.h"
 
 #include <cstdio>
 
@@ -14,12 +15,6 @@ constexpr int kMaxModules = 41;
 
 TCommandOutcome Answer(bool taken) { return TCommandOutcome{true, TRegisterModel::Reply({taken ? std::uint8_t{1} : std::uint8_t{0}})}; }
 
-std::string HexLine(const std::uint8_t* bytes, std::size_t n) {
-  std::string out;
-  char b[4];
-  for (std::size_t i = 0; i < n; ++i) std::snprintf(b, sizeof b, "%02X", bytes[i]), out += b;
-  return out;
-}
 
 TCommandOutcome PrintOut(TRegisterModel& r, const TPayload& p) {
   if (p.empty()) return Answer(false);
@@ -41,7 +36,7 @@ TCommandOutcome PrintOut(TRegisterModel& r, const TPayload& p) {
     }
     case 5: {  // 64-byte block, printed as four lines of hexadecimal digits
       if (p.size() != 66 || p[1] != 0x40) return Answer(false);
-      for (std::size_t i = 0; i < 64; i += 16) r.Tape.Print(HexLine(&p[2 + i], 16));
+      for (std::size_t i = 0; i < 64; i += 16) r.Tape.Print(HexBytes(&p[2 + i], 16, ""));
       return Answer(true);
     }
     default:

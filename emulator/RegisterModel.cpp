@@ -2,6 +2,7 @@
 #include "RegisterModel.h"
 
 #include "platform/Clock.h"
+#include "platform/Hex.h"
 
 #include <cstdio>
 
@@ -13,15 +14,6 @@ std::uint8_t Check(const std::uint8_t* bytes, std::size_t count) {
   return static_cast<std::uint8_t>(0xFF - (sum & 0xFF));
 }
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    char t[4];
-    std::snprintf(t, sizeof t, "%s%02X", out.empty() ? "" : " ", b);
-    out += t;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -39,7 +31,21 @@ TRegisterModel::TRegisterModel(IClock& clock, const TRegisterProfile& profile)
   SetSerial(12345678);
   SetShift(1);
   SetReceiptNumber(1);
+  SetNetworkNumber(0);
   InstallHandlers();
+}
+
+void TRegisterModel::SetNetworkNumber(std::uint8_t number) {
+  NetworkNumber = number;
+  Eeprom[kNetNumberAt] = number;
+  Eeprom[kNetNumberAt + 1] = static_cast<std::uint8_t>(0xFF - number);
+}
+
+void TRegisterModel::Restart() {
+  frame_.clear();
+  selected_ = false;
+  const std::uint8_t number = Eeprom[kNetNumberAt];
+  if (number <= 15 && Eeprom[kNetNumberAt + 1] == 0xFF - number) NetworkNumber = number;
 }
 
 std::vector<std::uint8_t> TRegisterModel::Reply(const std::vector<std::uint8_t>& data) {
@@ -69,7 +75,7 @@ void TRegisterModel::Hear(std::uint8_t byte, bool mark, std::vector<std::uint8_t
     char line[48];
     std::snprintf(line, sizeof line, "heard %02X %s", byte, mark ? "mark" : "space");
     std::string text = line;
-    if (answer.size() > before) text += " -> " + Hex({answer.begin() + static_cast<std::ptrdiff_t>(before), answer.end()});
+    if (answer.size() > before) text += " -> " + HexBytes(&answer[before], answer.size() - before);
     Log(text);
   }
 }

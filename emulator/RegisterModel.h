@@ -51,6 +51,8 @@ class TRegisterModel {
   void Hear(std::uint8_t byte, bool mark, std::vector<std::uint8_t>& answer);
 
   // ---- Link behaviour ----
+  // The number the register answers to. It takes it from its EEPROM when it starts (see
+  // Restart); writing the EEPROM does not change it while the register runs.
   std::uint8_t NetworkNumber = 0;
   std::uint32_t ReactionUs = 1000;  // from the last byte heard to the first byte sent
   int BusyAnswers = 0;              // answer the next K address bytes with "busy"
@@ -73,6 +75,17 @@ class TRegisterModel {
   TReceiptDialogue Dialogue;
   std::uint64_t DeafUntilMs = 0;
   IClock& Clock() const { return clock_; }
+
+  // ---- Network number in the EEPROM ----
+  static constexpr std::uint16_t kNetNumberAt = 0x0133;  // the number; its complement follows
+  // Sets the number the register answers to and stores it with its complement in the EEPROM.
+  void SetNetworkNumber(std::uint8_t number);
+  // Switching the register off and on: a half-heard frame and the selection are forgotten and
+  // the network number is taken from the EEPROM when the byte at 0x0133 is 0..15 and 0x0134
+  // holds its complement; otherwise the register keeps the number it had.
+  void Restart();
+  // Called after every EEPROM write the computer makes (the pty program keeps the EEPROM in a file).
+  std::function<void()> EepromWritten;
 
   // ---- Setters in the register's own formats ----
   void SetSerial(std::uint32_t number);         // 8 BCD digits

@@ -15,6 +15,7 @@ file(GLOB ZTV_HOST_EMULATOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR
 list(APPEND ZTV_HOST_EMULATOR_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/Clock.cpp
   ${CMAKE_SOURCE_DIR}/platform/CodePage.cpp
+  ${CMAKE_SOURCE_DIR}/platform/Hex.cpp
   ${CMAKE_SOURCE_DIR}/platform/Clock_posix.cpp)
 file(GLOB ZTV_HOST_EMULATOR_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/platform/Clock.h)
 set(ZTV_HOST_EMULATOR ${CMAKE_CURRENT_BINARY_DIR}/native/ztv-emulator CACHE INTERNAL "ztv-emulator built for this machine")
@@ -34,4 +35,4 @@ add_test(NAME WineCom1StatusExchange
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine_com1_test.sh
           ${ZTV_HOST_EMULATOR} $<TARGET_FILE:wine-com-probe> ${CMAKE_CROSSCOMPILING_EMULATOR}
           ${CMAKE_CURRENT_BINARY_DIR}/wine-com-prefix)
-set_tests_properties(WineCom1StatusExchange PROPERTIES TIMEOUT 300)
+set_tests_properties(WineCom1StatusExchange PROPERTIES TIMEOUT 300 RESOURCE_LOCK realtime)

@@ -1,6 +1,9 @@
 // ztv-emulator: a register of the ЗТВ family on a pseudo-terminal. Prints the path of the pty
 // (the computer's serial port) on the first line of its output and serves it until SIGINT or
-// SIGTERM. With --log every byte heard, its ninth bit and the answer go to the log file.
+// SIGTERM. With --log every byte heard, its ninth bit and the answer go to the log file. With
+// --eeprom the register's EEPROM lives in a file (65536 bytes), read at start and written after
+// every EEPROM write, so a network number written by lineaddr holds after a restart: the
+// register then answers to the number the file holds (--net only names a fresh register's).
 #include "PtyServer.h"
 #include "RegisterModel.h"
 #include "platform/Clock.h"
@@ -18,17 +21,36 @@ volatile std::sig_atomic_t gStop = 0;
 
 void OnSignal(int) { gStop = 1; }
 
+constexpr std::size_t kEepromSize = sizeof(TRegisterModel::TMemory);
+
+bool LoadEeprom(const std::string& path, TRegisterModel::TMemory& eeprom) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  TRegisterModel::TMemory image{};
+  const bool whole = std::fread(image.data(), 1, kEepromSize, f) == kEepromSize && std::fgetc(f) == EOF;
+  std::fclose(f);
+  if (whole) eeprom = image;
+  return whole;
+}
+
+void SaveEeprom(const std::string& path, const TRegisterModel::TMemory& eeprom) {
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(eeprom.data(), 1, kEepromSize, f);
+    std::fclose(f);
+  }
+}
+
 void Usage() {
   std::fprintf(stderr,
                "usage: ztv-emulator [--model KEY] [--net N] [--reaction-us N] [--busy K] [--refuse]\n"
                "                    [--silent] [--serial N] [--state S] [--log FILE] [--tape FILE]\n"
-               "                    [--list-models]\n");
+               "                    [--eeprom FILE] [--list-models]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string model = "100K-1001", logPath, tapePath;
+  std::string model = "100K-1001", logPath, tapePath, eepromPath;
   long net = 0, reactionUs = 1000, busy = 0, serial = 12345678, state = 0;
   bool refuse = false, silent = false;
   for (int i = 1; i < argc; ++i) {
@@ -42,6 +64,7 @@ int main(int argc, char** argv) {
     else if (a == "--state" && hasValue) state = std::strtol(argv[++i], nullptr, 10);
     else if (a == "--log" && hasValue) logPath = argv[++i];
     else if (a == "--tape" && hasValue) tapePath = argv[++i];
+    else if (a == "--eeprom" && hasValue) eepromPath = argv[++i];
     else if (a == "--refuse") refuse = true;
     else if (a == "--silent") silent = true;
     else if (a == "--list-models") {
@@ -60,7 +83,11 @@ int main(int argc, char** argv) {
   }
 
   TRegisterModel reg(SystemClock(), FindProfile(model));
-  reg.NetworkNumber = static_cast<std::uint8_t>(net);
+  reg.SetNetworkNumber(static_cast<std::uint8_t>(net));
+  if (!eepromPath.empty()) {
+    if (LoadEeprom(eepromPath, reg.Eeprom)) reg.Restart();  // the number the file holds
+    reg.EepromWritten = [&reg, eepromPath] { SaveEeprom(eepromPath, reg.Eeprom); };
+  }
   reg.ReactionUs = static_cast<std::uint32_t>(reactionUs);
   reg.BusyAnswers = static_cast<int>(busy);
   reg.Refuse = refuse;
@@ -91,7 +118,7 @@ int main(int argc, char** argv) {
   // What the register printed, in UTF-8 for the reader, when it is stopped.
   if (!tapePath.empty()) {
     if (std::FILE* tape = std::fopen(tapePath.c_str(), "w")) {
-      for (const std::string& line : reg.Tape.Lines()) std::fprintf(tape, "%s\n", cp::Win1251ToUtf8(line).c_str());
+      std::fputs(reg.Tape.Utf8Text().c_str(), tape);
       std::fclose(tape);
     }
   }

@@ -11,6 +11,7 @@
 #include "context/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/LocaleFormats.h"
+#include "platform/Hex.h"
 
 #include <cstdio>
 
@@ -28,17 +29,6 @@ constexpr std::int64_t kPrintPerSaleMs = 1300;
 constexpr int kLinkOffCalls = 3;
 constexpr std::uint32_t kBeforeLinkOffMs = 200;
 
-// "%X%X " over the bytes.
-std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 0x0F];
-    out += ' ';
-  }
-  return out;
-}
 
 
 // Gives the trace switch back on every way out of the end-of-printing wait.
@@ -88,7 +78,7 @@ bool TCheck::ComparePurchaseBuffer() {
   WriteTrace(ctx, A("Дамп памяти покупок в ККМ перед выводом чека"));
   for (int i = 0; i < count; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
-    WriteTrace(ctx, HexBytes(&raw[at * PurchaseRecordSize], PurchaseRecordSize));
+    WriteTrace(ctx, HexBytes(&raw[at * PurchaseRecordSize], PurchaseRecordSize, " ", true));
     const TSaleSlot& sale = sales_[at];
     if (records[at].Price != sale.Price || records[at].Quantity != sale.Quantity) {
       WriteTrace(ctx, A("Данные компоненты и кассы разные!"));

@@ -11,8 +11,8 @@ packages=(
   wine wine64
   # the Russian locale 1C users have, for the Wine tests
   locales
-  # a virtual X display for the settings page under Wine, and its screenshots
-  xvfb xauth imagemagick
+  # windows under Wine on a virtual display, their fonts, and screenshots of them
+  xvfb xauth fonts-wine imagemagick
   # test oracles: QR symbols, dBase files
   libqrencode-dev zbar-tools libpng-dev shapelib libshp-dev
   # fuzzing

@@ -188,12 +188,8 @@ int main(int argc, char** argv) {
 
   if (reg) {
     std::printf("\nPaper tape:\n");
-    for (const std::string& l : reg->Tape.Lines()) std::printf("  | %s\n", Utf8(l).c_str());
-    if (!o.tapeFile.empty()) {
-      std::string text;
-      for (const std::string& l : reg->Tape.Lines()) text += Utf8(l) + "\n";
-      fs::ReplaceFileContents(o.tapeFile, text);
-    }
+    for (const std::string& l : reg->Tape.Utf8Lines()) std::printf("  | %s\n", l.c_str());
+    if (!o.tapeFile.empty()) fs::ReplaceFileContents(o.tapeFile, reg->Tape.Utf8Text());
   } else if (o.line == TOptions::Pty) {
     process.Stop();  // the emulator writes its tape when it is stopped
     std::string text;

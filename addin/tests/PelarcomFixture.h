@@ -2,7 +2,7 @@
 // A receipt-online object initialised against a fake host, with its data folder and trace in a
 // fresh folder.
 #include "addin/PelarcomObject.h"
-#include "context/tests/TraceFixture.h"
+#include "testsupport/TraceFixture.h"
 #include "driver/DriverContext.h"
 #include "hostapi/tests/ValuePrinter.h"
 #include "platform/ShellFolders.h"

@@ -42,11 +42,7 @@ struct PelarcomReceipt : PelarcomDevice {
     TValueParams p({TValue::Double(cash)});
     return Call(mPrnCheck, p);
   }
-  std::vector<std::string> Tape() const {
-    std::vector<std::string> out;
-    for (const auto& l : reg->Tape.Lines()) out.push_back(cp::Win1251ToUtf8(l));
-    return out;
-  }
+  std::vector<std::string> Tape() const { return reg->Tape.Utf8Lines(); }
   bool OnTape(const std::string& utf8) const {
     const auto t = Tape();
     return std::find(t.begin(), t.end(), utf8) != t.end();

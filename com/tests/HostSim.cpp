@@ -10,6 +10,7 @@
 #include "WineChecks.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
+#include "platform/Hex.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -56,12 +57,6 @@ struct TParams {
   }
 };
 
-std::string Hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : s) std::snprintf(b, sizeof b, "%02X", c), out += b;
-  return out;
-}
 
 IInitDone* Create() {
   CLSID clsid;
@@ -104,6 +99,7 @@ int List(ILanguageExtender* ext) {
   }
   return 0;
 }
+
 
 int SelfTest(IInitDone* obj, THostConnection& host) {
   ILanguageExtender* ext = nullptr;
@@ -169,7 +165,7 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
     const std::string version = FileVersion(RegisteredPath());
     const std::string line = A("Создание объекта компоненты. Версия ") + version + "\r\n";
     Check(!version.empty() && trace.find(line) != std::string::npos,
-          "trace holds the creation line with version " + version + " (" + Hex(line.substr(0, 8)) + "...)");
+          "trace holds the creation line with version " + version + " (" + HexBytes(line.substr(0, 8), "") + "...)");
   }
 
   // Bad input: clear results, never a crash.

@@ -7,7 +7,8 @@
 set -u
 dll=$(realpath "$1") viewer=$(realpath "$2") work=$(realpath -m "$3")
 
-. "$(dirname "$0")/../../tests/wine/wine_prefix.sh"
+. "$(dirname "$0")/../../tests/wine/lib.sh"
+find_wine
 new_prefix "$work"
 cp "$dll" "$viewer" "$work/"
 trap stop_wine EXIT

@@ -1,5 +1,5 @@
 #include "context/DataFolder.h"
-#include "context/tests/TraceFixture.h"
+#include "testsupport/TraceFixture.h"
 #include "platform/ShellFolders.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "context/Trace.h"
-#include "context/tests/TraceFixture.h"
+#include "testsupport/TraceFixture.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "driver/DeviceErrors.h"
 #include "context/Context.h"
-#include "context/tests/TraceFixture.h"
+#include "testsupport/TraceFixture.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>

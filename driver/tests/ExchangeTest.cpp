@@ -1,4 +1,4 @@
-#include "EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "driver/Frame.h"
 
 #include <gtest/gtest.h>

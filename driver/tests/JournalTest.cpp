@@ -1,4 +1,4 @@
-#include "EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "driver/DeviceErrors.h"
 #include "platform/CodePage.h"
 
@@ -8,12 +8,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Journal : TEmulatorFixture, ::testing::Test {
-  Journal() {
-    OpenWithMap(1);
-    drv.NetworkNumber = 0;
-  }
-};
+struct Journal : TOpenedDriver {};
 
 TEST_F(Journal, ReadsDecodesAndLogsASlot) {
   TJournalEntry e;

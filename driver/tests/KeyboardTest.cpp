@@ -1,6 +1,6 @@
 // Keyboard emulation: the key table, the splitting of key lists, the exchanges of each key, the
 // cash key's pair and the failures.
-#include "EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "driver/DeviceErrors.h"
 #include "platform/CodePage.h"
 
@@ -10,12 +10,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Keys : TEmulatorFixture, ::testing::Test {
-  Keys() {
-    OpenWithMap(1);
-    drv.NetworkNumber = 0;
-    drv.ModelCode = 2;
-  }
+struct Keys : TOpenedDriver {
+  Keys() { drv.ModelCode = 2; }
   // The command bytes the register took, with the payload of the transits.
   std::vector<std::string> Taken() const {
     std::vector<std::string> out;

@@ -1,4 +1,4 @@
-#include "EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The online-receipt commands: frames byte for byte, the purchase answers' trace line, echo
 // waits, retries, the close reply and the failure lines.
-#include "EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "driver/DeviceErrors.h"
 #include "driver/Frame.h"
 #include "platform/CodePage.h"
@@ -128,29 +128,37 @@ TEST_F(PlainCommands, LineCountsOutsideTheRegisterAreNotSent) {
   EXPECT_TRUE(f.empty());
 }
 
-TEST_F(PlainCommands, CloseRefusedEndsAtOnceWithTen) {
-  reg.Dialogue.Faults.CreditClosesRefused = 1;
-  int reports = 0;
-  drv.OnError = [&](TZTV100K&) { ++reports; };
-  EXPECT_FALSE(drv.CloseCreditCheck());
-  EXPECT_EQ(ctx.LastErrorCode, err::NotReady);
-  EXPECT_EQ(reg.FramesOf(0x19), 1);
-  EXPECT_EQ(reports, 0);
-  EXPECT_EQ(Texts().back(), A("ERROR CloseCreditCheck ошибка вызова ф-ции"));
-}
-
-TEST_F(PlainCommands, CloseWithBadRepliesIsExhaustedWithTwo) {
-  reg.Faults.push_back({0x19, 1, 100, TFaultKind::BadChecksum});
-  int reports = 0;
-  drv.OnError = [&](TZTV100K&) { ++reports; };
-  EXPECT_FALSE(drv.CloseCreditCheck());
-  EXPECT_EQ(ctx.LastErrorCode, err::Interface);
-  EXPECT_EQ(reg.FramesOf(0x19), 10);
-  EXPECT_EQ(reports, 1);
-  const auto t = Texts();
-  ASSERT_GE(t.size(), 2u);
-  EXPECT_EQ(t[t.size() - 2], A("ERROR (2) Ошибка интерфейса с ККМ."));
-  EXPECT_EQ(t.back(), A("ERROR CloseCreditCheck ошибка вызова ф-ции"));
+// A refusal ends the close at once with 10 and no report; replies that never check out use up
+// every attempt and end with the reported 2.
+TEST(OnlineCommandsClose, FailuresEndWithTheirCode) {
+  const struct {
+    const char* What;
+    bool Refuse;
+    std::int32_t Code;
+    int Frames;
+    std::vector<std::string> LastLines;
+  } cases[] = {
+      {"refused", true, err::NotReady, 1, {"ERROR CloseCreditCheck ошибка вызова ф-ции"}},
+      {"bad replies", false, err::Interface, 10,
+       {"ERROR (2) Ошибка интерфейса с ККМ.", "ERROR CloseCreditCheck ошибка вызова ф-ции"}},
+  };
+  for (const auto& c : cases) {
+    OnlineCommands f;
+    if (c.Refuse)
+      f.reg.Dialogue.Faults.CreditClosesRefused = 1;
+    else
+      f.reg.Faults.push_back({0x19, 1, 100, TFaultKind::BadChecksum});
+    int reports = 0;
+    f.drv.OnError = [&](TZTV100K&) { ++reports; };
+    EXPECT_FALSE(f.drv.CloseCreditCheck()) << c.What;
+    EXPECT_EQ(f.ctx.LastErrorCode, c.Code) << c.What;
+    EXPECT_EQ(f.reg.FramesOf(0x19), c.Frames) << c.What;
+    EXPECT_EQ(reports, c.Code == err::Interface ? 1 : 0) << c.What;
+    const auto t = f.Texts();
+    ASSERT_GE(t.size(), c.LastLines.size()) << c.What;
+    for (std::size_t i = 0; i < c.LastLines.size(); ++i)
+      EXPECT_EQ(cp::Win1251ToUtf8(t[t.size() - c.LastLines.size() + i]), c.LastLines[i]) << c.What;
+  }
 }
 
 TEST_F(MKCommands, WiderFramesUnderThePlainNames) {

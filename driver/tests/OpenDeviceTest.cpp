@@ -1,4 +1,4 @@
-#include "EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "driver/DeviceErrors.h"
 #include "driver/MemoryMap.h"
 #include "platform/CodePage.h"

@@ -1,8 +1,10 @@
 // The print-out commands on the wire and on the emulated register's paper tape; QR symbols are
 // read back from the tape's picture by a real decoder.
-#include "driver/tests/EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "emulator/TapePng.h"
 #include "platform/CodePage.h"
+#include "platform/Hex.h"
+#include "testsupport/Zbar.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +13,14 @@
 
 namespace {
 
-struct PrintOut : ::testing::Test, TEmulatorFixture {
-  PrintOut() {
-    OpenWithMap();
-    drv.NetworkNumber = 0;  // found already: no search lines in the trace
-  }
+struct PrintOut : TOpenedDriver {
 
   // The frame of the last print command as the register heard it, rebuilt with its length byte
   // and check byte from the bytes on the line.
   std::vector<std::uint8_t> LastFrame(std::size_t sentBefore) const { return line.DataSent(sentBefore); }
 };
 
-std::string Hex(const std::vector<std::uint8_t>& bytes, std::size_t from = 0, std::size_t count = 99999) {
-  std::string out;
-  char b[4];
-  for (std::size_t i = from; i < bytes.size() && i < from + count; ++i) {
-    std::snprintf(b, sizeof b, "%s%02X", out.empty() ? "" : " ", bytes[i]);
-    out += b;
-  }
-  return out;
-}
+std::string Hex(const std::vector<std::uint8_t>& bytes) { return HexBytes(bytes); }
 
 TEST_F(PrintOut, FramesOnTheWire) {
   struct Case {
@@ -86,8 +76,12 @@ TEST_F(PrintOut, HexBlockRefusesWhatIsNotHexadecimal) {
   }
   EXPECT_EQ(ctx.LastErrorCode, 0);
   // Only the first 128 digits count: a longer text is cut, not refused.
+  const std::size_t before = line.Sent.size();
   bool accepted = false;
   EXPECT_TRUE(drv.PrintHexBlock(std::string(128, 'F') + "zz", accepted));
+  std::string all = "43 A1 05 40";
+  for (int i = 0; i < 64; ++i) all += " FF";
+  EXPECT_EQ(Hex(LastFrame(before)), all + " 16");
 }
 
 TEST_F(PrintOut, SilenceAfterTheEchoFailsAndLeavesAcceptedAlone) {
@@ -145,21 +139,6 @@ TEST(BuildQR, TextsBeyondFortyOneModulesAreRefused) {
   }
 }
 
-// Runs zbarimg on a PNG and returns what it read (UTF-8), or a text starting with "!" on failure.
-std::string Decode(const std::string& png, const std::string& folder) {
-  const std::string path = folder + "/qr.png";
-  std::ofstream(path, std::ios::binary) << png;
-  FILE* p = popen(("zbarimg --raw -q " + path + " 2>/dev/null").c_str(), "r");
-  if (!p) return "!popen";
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = pclose(p);
-  if (status != 0) return "!zbarimg failed (install zbar-tools): " + out;
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 TEST_F(PrintOut, EverySymbolOnTheTapeDecodesToItsText) {
   const std::vector<std::string> corpus = {
       "4607034171016",
@@ -181,7 +160,9 @@ TEST_F(PrintOut, EverySymbolOnTheTapeDecodesToItsText) {
     ASSERT_FALSE(reg.Tape.Pictures().empty());
     const TTapePicture& picture = reg.Tape.Pictures().back();
     EXPECT_EQ(picture.Modules, modules);
-    EXPECT_EQ(Decode(PictureToPng(picture), dir.Path()), cp::Win1251ToUtf8(text)) << cp::Win1251ToUtf8(text);
+    const zbar::Decoded decoded = zbar::DecodePng(PictureToPng(picture));
+    ASSERT_TRUE(decoded.ok) << decoded.reason;
+    EXPECT_EQ(decoded.text, cp::Win1251ToUtf8(text));
   }
 }
 

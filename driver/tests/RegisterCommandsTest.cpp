@@ -1,4 +1,4 @@
-#include "EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "driver/DeviceErrors.h"
 #include "platform/CodePage.h"
 
@@ -9,12 +9,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
 
-struct Commands : TEmulatorFixture, ::testing::Test {
-  Commands() {
-    OpenWithMap(1);
-    drv.NetworkNumber = 0;
-  }
-};
+struct Commands : TOpenedDriver {};
 
 TEST_F(Commands, StatusReplyIsDecoded) {
   reg.StatusData = {0x07};

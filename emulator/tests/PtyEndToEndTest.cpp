@@ -6,13 +6,14 @@
 #include "driver/DriverContext.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/tests/TempDir.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -40,13 +41,20 @@ TEST(PtyEndToEnd, OpensIdentifiesReadsAndCloses) {
   ASSERT_TRUE(driver.GetSerialNumber(serial));
   EXPECT_EQ(serial, 20240517);
 
+  // The emulator's clock is this machine's: its year and month are those of the local clock just
+  // before or just after the read (the read may cross the turn of a month).
+  const auto yearMonth = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::make_pair(local.tm_year % 100, local.tm_mon + 1);
+  };
   int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
+  const auto before = yearMonth();
   ASSERT_TRUE(driver.ReadClock(year, month, day, hour, minute, second));
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  EXPECT_EQ(year, local.tm_year % 100);
-  EXPECT_EQ(month, local.tm_mon + 1);
+  const auto after = yearMonth();
+  EXPECT_TRUE(std::make_pair(year, month) == before || std::make_pair(year, month) == after)
+      << year << "." << month;
   EXPECT_GE(second, 0);
   EXPECT_LE(second, 59);
 

@@ -3,7 +3,7 @@
 #include "proppage/PropPageModel.h"
 
 #include "context/DataFolder.h"
-#include "context/tests/TraceFixture.h"
+#include "testsupport/TraceFixture.h"
 #include "driver/DeviceErrors.h"
 #include "driver/DriverContext.h"
 #include "driver/ZTV100KClass.h"

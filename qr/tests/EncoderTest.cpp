@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ZbarDecode.h"
+#include "testsupport/Zbar.h"
 #include "platform/CodePage.h"
 #include "qr/ModeChoice.h"
 #include "qr/QrEncoder.h"
@@ -75,7 +75,7 @@ TEST(QrEncoder, NulBytesAreEncodedAsBytes) {
   std::string error;
   ASSERT_TRUE(qr::EncodeText(text, symbol, error)) << error;
   EXPECT_EQ(symbol.version, 1);
-  const qrtest::Decoded decoded = qrtest::DecodeWithZbar(symbol.matrix);
+  const zbar::Decoded decoded = zbar::DecodeMatrix(symbol.matrix);
   ASSERT_TRUE(decoded.ok) << decoded.reason;
   EXPECT_EQ(decoded.text, text);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QrOracle.h"
-#include "ZbarDecode.h"
+#include "testsupport/Zbar.h"
 #include "platform/CodePage.h"
 #include "qr/Capacity.h"
 #include "qr/ModeChoice.h"
@@ -81,7 +81,7 @@ TEST(QrOracle, CorpusMatchesLibqrencodeAndReadsBack) {
     EXPECT_EQ(segment.mode, c.mode);
     if (!c.text.empty()) ExpectSameAsReference(segment, EcLevel::L, symbol);  // libqrencode refuses empty data
 
-    const qrtest::Decoded decoded = qrtest::DecodeWithZbar(symbol.matrix);
+    const zbar::Decoded decoded = zbar::DecodeMatrix(symbol.matrix);
     ASSERT_TRUE(decoded.ok) << decoded.reason;
     EXPECT_EQ(decoded.text, cp::Win1251ToUtf8(c.text));
   }

@@ -1,7 +1,7 @@
 // The receipt model: validation and its order, rounding, lines, discount, cash and the total.
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
-#include "context/tests/TraceFixture.h"
+#include "testsupport/TraceFixture.h"
 #include "driver/DriverContext.h"
 #include "platform/CodePage.h"
 #include "receipt/CashRegister.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A driver opened on the in-process emulated line, its receipt, and helpers to read the tape.
-#include "driver/tests/EmulatorFixture.h"
+#include "testsupport/EmulatorFixture.h"
 #include "platform/CodePage.h"
 #include "receipt/Check.h"
 #include "receipt/FixedPoint.h"
@@ -26,11 +26,7 @@ struct TScenarioFixture : TEmulatorFixture {
     ASSERT_TRUE(r.AddSale(A(nameUtf8), price, quantity, section)) << nameUtf8 << " " << ctx.LastErrorCode;
   }
   // The tape in UTF-8, one entry per printed line.
-  std::vector<std::string> Tape() const {
-    std::vector<std::string> out;
-    for (const std::string& line : reg.Tape.Lines()) out.push_back(cp::Win1251ToUtf8(line));
-    return out;
-  }
+  std::vector<std::string> Tape() const { return reg.Tape.Utf8Lines(); }
   // The trace entries in UTF-8.
   std::vector<std::string> Trace() const {
     std::vector<std::string> out;

@@ -10,7 +10,8 @@ set -u
 dll=$(realpath "$1") viewer=$(realpath "$2") emulator=$(realpath "$3") work=$(realpath -m "$4")
 
 [ -n "${DISPLAY:-}" ] || { echo "no X display: run this under xvfb-run"; exit 1; }
-. "$(dirname "$0")/wine_prefix.sh"
+. "$(dirname "$0")/lib.sh"
+find_wine
 new_prefix "$work"
 mkdir -p "$work/shots"
 cp "$dll" "$viewer" "$work/"
@@ -25,22 +26,20 @@ trap cleanup EXIT
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1
 timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
 
-# Three registers, each on its own pseudo-terminal.
-declare -A pty=()
+# Three registers, each on its own pseudo-terminal mapped to its port.
+declare -A pty_of=()
 for port in 1 2 3; do
   case $port in
     1) options=(--model 100K-1001) ;;
     2) options=(--model 100) ;;
     3) options=(--silent) ;;
   esac
-  "$emulator" --net 0 "${options[@]}" --log "$work/line$port.log" >"$work/emulator$port.out" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 50); do [ -s "$work/emulator$port.out" ] && break; sleep 0.1; done
-  pty[$port]=$(head -n 1 "$work/emulator$port.out")
-  case "${pty[$port]}" in /dev/*) ;; *) echo "emulator for COM$port printed no pty path: ${pty[$port]}"; exit 1 ;; esac
+  start_emulator "$emulator" "$work/emulator$port.out" --net 0 "${options[@]}" --log "$work/line$port.log" || exit 1
+  pids+=("$emulator_pid")
+  emulator_pid=  # stopped with the others at the end
+  pty_of[$port]=$pty
+  map_com "COM$port" "$pty" "$work" || exit 1
 done
-
-for port in 1 2 3; do map_com "COM$port" "${pty[$port]}" || exit 1; done
 stop_wine  # the wine server reads the port mapping when it starts
 
 # Screenshots on request: NAME.request holds the window's place as WxH+X+Y.
@@ -62,7 +61,7 @@ shots_win=$(timeout 60 "$wine" winepath -w "$work/shots" 2>/dev/null | tr -d '\r
 # (not com1.log: Windows takes a name like that for the device COM1 itself)
 log_win=$(timeout 60 "$wine" winepath -w "$work/line1.log" 2>/dev/null | tr -d '\r')
 status=0
-echo "== the settings page under Wine (LC_ALL=${LC_ALL:-unset}), COM1 ${pty[1]}, COM2 ${pty[2]}, COM3 ${pty[3]}"
+echo "== the settings page under Wine (LC_ALL=${LC_ALL:-unset}), COM1 ${pty_of[1]}, COM2 ${pty_of[2]}, COM3 ${pty_of[3]}"
 timeout 300 "$wine" "$work/$(basename "$viewer")" page "$shots_win" "$log_win" 2>&1 | tr -d '\r'
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 echo "== the page in the system's property frame"

@@ -6,13 +6,13 @@
 set -u
 dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") tables=$(realpath "$4") work=$(realpath -m "$5")
 
-. "$(dirname "$0")/wine_prefix.sh"
+. "$(dirname "$0")/lib.sh"
+find_wine
 new_prefix "$work"
 cp "$dll" "$hostsim" "$work/"
 
-emulator_pid=
 cleanup() {
-  [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null && wait "$emulator_pid" 2>/dev/null
+  stop_emulator
   stop_wine
 }
 trap cleanup EXIT
@@ -20,23 +20,15 @@ trap cleanup EXIT
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1
 timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
 
-"$emulator" --net 0 --tape "$work/tape.txt" --log "$work/line.log" >"$work/emulator.out" 2>&1 &
-emulator_pid=$!
-for _ in $(seq 50); do [ -s "$work/emulator.out" ] && break; sleep 0.1; done
-pty=$(head -n 1 "$work/emulator.out")
-case "$pty" in /dev/*) ;; *) echo "the emulator printed no pty path: $pty"; exit 1 ;; esac
-
-map_com COM1 "$pty" || exit 1
-stop_wine  # the wine server reads the port mapping when it starts
+start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
+map_com1 "$pty" "$work" || exit 1
 
 tables_win=$(timeout 60 "$wine" winepath -w "$tables" 2>/dev/null | tr -d '\r')
 echo "== receipt through COM under Wine (LC_ALL=${LC_ALL:-unset}), COM1 = $pty, tables $tables_win"
 timeout 300 "$wine" "$work/$(basename "$hostsim")" receipt "$tables_win" 0 | tr -d '\r'
 status=${PIPESTATUS[0]}
 
-kill "$emulator_pid" 2>/dev/null
-wait "$emulator_pid" 2>/dev/null
-emulator_pid=
+stop_emulator  # it writes the tape when it stops
 echo "== the emulator's paper tape"
 sed 's/^/  | /' "$work/tape.txt"
 

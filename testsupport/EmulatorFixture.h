@@ -1,12 +1,14 @@
 #pragma once
 // A driver on the in-process emulated line with one register (network number 0, by default a
 // ЗТВ-100К of firmware 1001), a context on a virtual clock and a trace to read back.
+#include "driver/DriverContext.h"
 #include "driver/MemoryMap.h"
 #include "driver/ZTV100KClass.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/RegisterModel.h"
-#include "context/tests/TraceFixture.h"
-#include "driver/DriverContext.h"
+#include "testsupport/TraceFixture.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -37,3 +39,11 @@ struct TEmulatorFixture : TTraceFixtureOf<TDriverContext> {
   std::uint64_t Now() const { return clock.TickMs(); }
 };
 
+// The driver with its port open on the register's layout and the register already found
+// (network number 0, so no search lines in the trace): where most command tests start.
+struct TOpenedDriver : TEmulatorFixture, ::testing::Test {
+  TOpenedDriver() {
+    OpenWithMap(1);
+    drv.NetworkNumber = 0;
+  }
+};

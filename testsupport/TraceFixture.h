@@ -2,7 +2,7 @@
 // A context on a virtual clock whose trace goes to a fresh folder, and a reader for what it wrote.
 #include "context/Context.h"
 #include "platform/FileSystem.h"
-#include "platform/tests/TempDir.h"
+#include "testsupport/TempDir.h"
 
 #include <cstdio>
 #include <string>

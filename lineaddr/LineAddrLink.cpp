@@ -1,0 +1,168 @@
+#include "LineAddrLink.h"
+
+namespace {
+
+constexpr std::uint32_t kQueueSize = 1024;
+constexpr std::uint8_t kReadEeprom = 0x16;
+constexpr std::uint8_t kWriteEeprom = 0x17;
+// Reads of a drain: a register that never stops talking still lets the attempt end.
+constexpr int kDrainReads = 32;
+
+}  // namespace
+
+std::uint8_t LineCheckByte(const std::uint8_t* bytes, std::size_t count) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
+  return static_cast<std::uint8_t>(0xFF - (sum & 0xFF));
+}
+
+TLineAddrLink::TLineAddrLink(IClock& clock, TOpener opener) : clock_(clock), opener_(std::move(opener)) {}
+
+TLineAddrLink::~TLineAddrLink() { ClosePort(); }
+
+bool TLineAddrLink::OpenPort(int number) {
+  if (number < kFirstPort || number > kLastPort || port_) return false;
+  std::string error;
+  port_ = opener_ ? opener_(number, error) : OpenSerialPort(number, error);
+  if (!port_) return false;
+  ISerialPort& p = *port_;
+  // As the driver does, the results of the set-up calls are not looked at: a port that refuses
+  // one still gets its chance to answer.
+  p.SetQueueSizes(kQueueSize, kQueueSize);
+  TLineSettings line;
+  p.GetLine(line);
+  line.BaudRate = 9600;
+  line.DataBits = 8;
+  line.Parity = TParity::None;
+  line.StopBits = 1;
+  line.CheckParity = false;
+  line.OutCtsFlow = false;
+  line.OutDsrFlow = false;
+  line.DtrEnabled = false;
+  line.RtsHandshake = true;
+  line.XonXoff = false;
+  line.TxContinueOnXoff = true;
+  line.XonLimit = 1;
+  line.XoffLimit = 1;
+  p.SetLine(line);
+  TPortTimeouts timeouts;
+  p.GetTimeouts(timeouts);
+  timeouts.ReadIntervalMs = 10;
+  timeouts.ReadPerByteMs = 20;
+  timeouts.ReadConstantMs = 100;
+  timeouts.WritePerByteMs = 1;
+  timeouts.WriteConstantMs = 100;
+  p.SetTimeouts(timeouts);
+  p.Purge(false);
+  p.ClearDtr();
+  return true;
+}
+
+bool TLineAddrLink::ClosePort() {
+  if (!port_) return false;
+  port_->Purge(false);
+  if (!port_->Close()) return false;
+  port_.reset();
+  return true;
+}
+
+bool TLineAddrLink::InputReady(std::uint32_t count, std::uint32_t ms) {
+  if (!port_) return false;
+  const std::uint64_t start = clock_.TickMs();
+  std::uint32_t seen = port_->InputCount();
+  // Bounded by `ms`: each pass blocks in the port for the rest of the time at most.
+  while (seen < count) {
+    const std::uint64_t elapsed = clock_.TickMs() - start;
+    if (elapsed >= ms) break;
+    seen = port_->WaitInput(count, static_cast<std::uint32_t>(ms - elapsed));
+  }
+  return seen >= count;
+}
+
+void TLineAddrLink::SetParity(TParity parity) {
+  if (!port_) return;
+  TLineSettings line;
+  port_->GetLine(line);
+  line.Parity = parity;
+  port_->SetLine(line);  // a pty reports failure for a parity it did set: not looked at
+}
+
+int TLineAddrLink::SelectStation() {
+  if (!port_) return -1;
+  SetParity(TParity::Mark);
+  for (int attempt = 0; attempt < kSelectTries; ++attempt) {
+    port_->Purge(false);
+    port_->Write(&Station, 1);
+    if (!InputReady(1, kAddressAnswerMs)) return -1;
+    std::uint8_t answer = 0;
+    if (port_->Read(&answer, 1) != 1) return -1;
+    if ((answer & 0x0F) != Station) return -1;
+    if (answer & 0x80) return 0;
+    if (answer & 0x40) continue;  // busy: ask again at once
+    SetParity(TParity::Space);
+    return 1;
+  }
+  return -1;
+}
+
+bool TLineAddrLink::FindRegister() {
+  for (std::uint8_t station = 0; station < 16; ++station) {
+    Station = station;
+    if (SelectStation() == 1) return true;
+  }
+  return false;
+}
+
+bool TLineAddrLink::SendFrame(const std::uint8_t* frame, std::size_t size) {
+  port_->Write(frame, size);  // a short write shows as a missing echo
+  std::uint8_t echo = 0;
+  if (!InputReady(1, kAckMs)) return false;
+  if (port_->Read(&echo, 1) == 1 && echo == frame[size - 1]) return true;
+  Drain();
+  return false;
+}
+
+void TLineAddrLink::Drain() {
+  // What is still on its way would otherwise be taken for the next station's answer.
+  std::uint8_t sink[64];
+  for (int i = 0; i < kDrainReads && InputReady(1, kQuietMs); ++i) {
+    const std::uint32_t waiting = port_->InputCount();
+    port_->Read(sink, waiting < sizeof sink ? waiting : sizeof sink);
+  }
+  port_->Purge(false);
+}
+
+bool TLineAddrLink::ReadRPZUByte(std::uint16_t address, std::uint8_t& value) {
+  if (!port_) return false;
+  std::uint8_t frame[6] = {0x04, kReadEeprom, static_cast<std::uint8_t>(address & 0xFF),
+                           static_cast<std::uint8_t>(address >> 8), 0x01, 0};
+  frame[5] = LineCheckByte(frame, 5);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    port_->Purge(false);
+    if (SelectStation() != 1) continue;
+    if (!SendFrame(frame, sizeof frame)) continue;
+    // The whole reply, length byte 1, the value and its check byte, before the value is believed:
+    // a byte garbled on the line must not become the register's number on the screen.
+    std::uint8_t reply[3] = {};
+    if (InputReady(sizeof reply, kReplyMs) && port_->Read(reply, sizeof reply) == sizeof reply && reply[0] == 1 &&
+        reply[2] == LineCheckByte(reply, 2)) {
+      value = reply[1];
+      return true;
+    }
+    Drain();
+  }
+  return false;
+}
+
+bool TLineAddrLink::WriteRPZUByte(std::uint16_t address, std::uint8_t value) {
+  if (!port_) return false;
+  std::uint8_t frame[7] = {0x05, kWriteEeprom, static_cast<std::uint8_t>(address & 0xFF),
+                           static_cast<std::uint8_t>(address >> 8), 0x01, value, 0};
+  frame[6] = LineCheckByte(frame, 6);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    port_->Purge(false);
+    if (SelectStation() != 1) continue;
+    if (SendFrame(frame, sizeof frame)) return true;
+  }
+  return false;
+}

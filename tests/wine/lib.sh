@@ -1,0 +1,90 @@
+# Helpers of the scripts that run programs against ztv-emulator on a pseudo-terminal, natively
+# or under Wine. Sourced (POSIX sh), not run. Every wait is bounded.
+
+# find_wine: sets `wine` (the 64-bit loader) and `wineserver`.
+find_wine() {
+  wine=$(command -v wine64 || true)
+  [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+  [ -z "$wine" ] && wine=$(command -v wine)
+  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+}
+
+# wine_russian_locale: LC_ALL=ru_RU.UTF-8 when the machine has it (the locale 1C users have).
+wine_russian_locale() {
+  if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
+}
+
+# stop_wine: ends the wine server of $WINEPREFIX and waits for it.
+stop_wine() {
+  timeout 30 "$wineserver" -k >/dev/null 2>&1
+  timeout 30 "$wineserver" -w >/dev/null 2>&1
+  true
+}
+
+# start_emulator PROGRAM OUTFILE [ARGS...]: starts ztv-emulator in the background and waits up to
+# 5 s for the pty path on its first output line; sets `emulator_pid` and `pty`. Fails with a
+# message when no path comes (the emulator is then stopped).
+start_emulator() {
+  _program=$1 _out=$2
+  shift 2
+  "$_program" "$@" >"$_out" 2>&1 &
+  emulator_pid=$!
+  _tries=0
+  while [ ! -s "$_out" ] && [ $_tries -lt 50 ]; do
+    sleep 0.1
+    _tries=$((_tries + 1))
+  done
+  pty=$(head -n 1 "$_out")
+  case "$pty" in
+    /dev/*) return 0 ;;
+  esac
+  echo "the emulator printed no pty path: $pty"
+  stop_emulator
+  return 1
+}
+
+# stop_emulator: stops the emulator started last, by its process id, and reaps it.
+stop_emulator() {
+  if [ -n "${emulator_pid:-}" ]; then
+    kill "$emulator_pid" 2>/dev/null
+    wait "$emulator_pid" 2>/dev/null
+  fi
+  emulator_pid=
+}
+
+# new_prefix WORK: a fresh, empty folder WORK whose sub-folder prefix is the throw-away
+# WINEPREFIX of the run (the server of an earlier run there is stopped first), with the
+# environment of every run: no debug output, no Mono or Gecko installer, the Russian locale.
+new_prefix() {
+  export WINEPREFIX="$1/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_russian_locale
+  [ -d "$WINEPREFIX" ] && stop_wine
+  rm -rf "$1"
+  mkdir -p "$1"
+}
+
+# map_com PORT DEVICE WORK: maps PORT (COM1, COM2, ...) of $WINEPREFIX to DEVICE (registry value
+# HKLM\Software\Wine\Ports); the wine server reads the mapping when it starts, so it must be
+# restarted (stop_wine) before the ports are used. The mapping is a precondition, not what is
+# tested, and the first command in a fresh prefix has been seen to fail once in a while, so it
+# gets three tries. The output of the last try is kept in WORK/reg.out.
+map_com() {
+  _mapped=
+  for _attempt in 1 2 3; do
+    if timeout 180 "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$1" /t REG_SZ /d "$2" /f >"$3/reg.out" 2>&1; then
+      _mapped=yes
+      break
+    fi
+    echo "reg add $1 failed, attempt $_attempt"
+  done
+  if [ -z "$_mapped" ]; then
+    echo "could not map $1 to $2:"
+    tail -n 20 "$3/reg.out"
+    return 1
+  fi
+}
+
+# map_com1 PTY WORK: maps COM1 to PTY and restarts the wine server.
+map_com1() {
+  map_com COM1 "$1" "$2" && stop_wine
+}
