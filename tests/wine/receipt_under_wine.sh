@@ -6,19 +6,8 @@
 set -u
 dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") tables=$(realpath "$4") work=$(realpath -m "$5")
 
-wine=$(command -v wine64 || true)
-[ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
-[ -z "$wine" ] && wine=$(command -v wine)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
-
-stop_wine() { timeout 30 "$wineserver" -k >/dev/null 2>&1; timeout 30 "$wineserver" -w >/dev/null 2>&1; true; }
-[ -d "$WINEPREFIX" ] && stop_wine
-rm -rf "$work"
-mkdir -p "$work"
-cp "$dll" "$hostsim" "$work/"
+. "$(dirname "$0")/com1_session.sh"
+cp "$hostsim" "$work/"
 
 emulator_pid=
 cleanup() {
@@ -27,27 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
-
-"$emulator" --net 0 --tape "$work/tape.txt" --log "$work/line.log" >"$work/emulator.out" 2>&1 &
-emulator_pid=$!
-for _ in $(seq 50); do [ -s "$work/emulator.out" ] && break; sleep 0.1; done
-pty=$(head -n 1 "$work/emulator.out")
-case "$pty" in /dev/*) ;; *) echo "the emulator printed no pty path: $pty"; exit 1 ;; esac
-
-# The mapping is a precondition, not what is tested; a fresh prefix has been seen to fail it once
-# in a while, so it gets three tries.
-mapped=
-for attempt in 1 2 3; do
-  if timeout 120 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >"$work/reg.out" 2>&1; then
-    mapped=yes
-    break
-  fi
-  echo "reg add failed, attempt $attempt"
-done
-[ -n "$mapped" ] || { echo "could not map COM1 to $pty:"; tail -n 20 "$work/reg.out"; exit 1; }
-stop_wine  # the wine server reads the port mapping when it starts
+start_com1_register "$dll" "$work/line.log" || exit 1
 
 tables_win=$(timeout 60 "$wine" winepath -w "$tables" 2>/dev/null | tr -d '\r')
 echo "== receipt through COM under Wine (LC_ALL=${LC_ALL:-unset}), COM1 = $pty, tables $tables_win"
