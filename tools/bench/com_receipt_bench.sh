@@ -27,19 +27,8 @@ done
 dll=$(realpath "$dll") hostsim=$(realpath "$hostsim") emulator=$(realpath "$emulator")
 tables=$(realpath "${4:-$root/examples}") work=$(realpath -m "${5:-$root/build/com-receipt-bench}")
 
-wine=$(command -v wine64 || true)
-[ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
-[ -z "$wine" ] && wine=$(command -v wine)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
-
-stop_wine() { timeout 30 "$wineserver" -k >/dev/null 2>&1; timeout 30 "$wineserver" -w >/dev/null 2>&1; true; }
-[ -d "$WINEPREFIX" ] && stop_wine
-rm -rf "$work"
-mkdir -p "$work"
-cp "$dll" "$hostsim" "$work/"
+. "$root/tests/wine/com1_session.sh"
+cp "$hostsim" "$work/"
 
 emulator_pid= host_pid=
 cleanup() {
@@ -49,19 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed" >&2; exit 1; }
-
 log="$work/line.log"
-: >"$log"
-"$emulator" --net 0 --tape "$work/tape.txt" --log "$log" >"$work/emulator.out" 2>&1 &
-emulator_pid=$!
-for _ in $(seq 50); do [ -s "$work/emulator.out" ] && break; sleep 0.1; done
-pty=$(head -n 1 "$work/emulator.out")
-case "$pty" in /dev/*) ;; *) echo "the emulator printed no pty path: $pty" >&2; exit 1 ;; esac
-timeout 120 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$pty" /f >"$work/reg.out" 2>&1 ||
-  { echo "could not map COM1 to $pty" >&2; exit 1; }
-stop_wine  # the wine server reads the port mapping when it starts
+start_com1_register "$dll" "$log" >&2 || exit 1
 # A persistent server: it stays up between the programs below and is the one measured.
 "$wineserver" -p >/dev/null 2>&1
 tables_win=$(timeout 60 "$wine" winepath -w "$tables" 2>/dev/null | tr -d '\r')
