@@ -124,8 +124,10 @@ bool Truvivuzer0282::PrintFiscalString(IParams& params) {
     // A line whose amount is not price × quantity (a discount of the host's) is sold as one unit
     // at its amount, so that the receipt adds up to what the host charged.
     const double difference = amount - price * quantity;
-    const bool matches = std::isfinite(difference) && RoundHalfUp(2, difference) == 0;
-    const double unitPrice = RoundHalfUp(2, matches ? price : amount);
+    const bool numbers = std::isfinite(quantity) && std::isfinite(price) && std::isfinite(amount);
+    const bool matches = numbers && std::isfinite(difference) && RoundHalfUp(2, difference) == 0;
+    // A value that is no number makes no line at all, whichever way the line would be sold.
+    const double unitPrice = numbers ? RoundHalfUp(2, matches ? price : amount) : std::nan("");
     const double units = matches ? quantity : 1.0;
     TSaleSlot slot{name, 0, 0, section};
     const bool representable = FixedFromDouble(unitPrice, slot.Price) && FixedFromDouble(units, slot.Quantity);

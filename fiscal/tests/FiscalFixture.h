@@ -51,12 +51,16 @@ struct TFiscalFixture : TTraceFixtureOf<TDriverContext> {
   std::unique_ptr<TEmulatedLine> line;
   std::unique_ptr<TRegisterModel> reg;
   Truvivuzer0282 obj{ctx, texts};
-  std::vector<std::int32_t> portsOpened;
+  std::vector<std::int32_t> portsOpened;  // every port the driver opened; only COM1 exists
 
   explicit TFiscalFixture(const std::string& profile = "100K-1001") {
     UseRegister(profile);
-    ctx.PortOpener = [this](std::int32_t number, std::string& error) {
+    ctx.PortOpener = [this](std::int32_t number, std::string& error) -> std::unique_ptr<ISerialPort> {
       portsOpened.push_back(number);
+      if (number != 1) {
+        error = "no such port";
+        return nullptr;
+      }
       return line->Open(error);
     };
     ctx.AppDataLookup = [this](void*, std::string& folder) {
