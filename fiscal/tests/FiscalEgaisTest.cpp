@@ -4,7 +4,8 @@
 #include "emulator/PrintOutHandlers.h"
 #include "fiscal/EgaisLines.h"
 #include "fiscal/tests/FiscalFixture.h"
-#include "qr/tests/ZbarDecode.h"
+#include "emulator/TapePng.h"
+#include "testsupport/Zbar.h"
 
 #include <gtest/gtest.h>
 
@@ -53,13 +54,9 @@ TEST(EgaisLines, HeadingNumbersHaveFourDigits) {
   EXPECT_EQ(cp::Win1251ToUtf8(EgaisHeading("", 12345, 0)), "  КПП    КЛ 12345   ЧЕК 0000");
 }
 
-// The QR picture of the tape as a scanner reads it.
+// The QR picture of the tape as a scanner reads it, from the PNG the emulator draws.
 std::string Scanned(const TTapePicture& picture) {
-  qr::Matrix m;
-  m.size = picture.Modules;
-  for (int r = 0; r < m.size; ++r)
-    for (int c = 0; c < m.size; ++c) m.modules.push_back(picture.IsDark(r, c) ? 1 : 0);
-  const qrtest::Decoded d = qrtest::DecodeWithZbar(m);
+  const zbar::Decoded d = zbar::DecodePng(PictureToPng(picture));
   EXPECT_TRUE(d.ok) << d.reason;
   return d.text;
 }

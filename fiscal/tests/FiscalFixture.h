@@ -1,7 +1,6 @@
 #pragma once
 // A fiscal-register object initialised against a fake host, with one emulated register on an
 // in-process line in virtual time, and the host's device-parameter list as a plain list.
-#include "context/tests/TraceFixture.h"
 #include "driver/DriverContext.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/RegisterModel.h"
@@ -12,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/ShellFolders.h"
 #include "receipt/CashRegister.h"
+#include "testsupport/TraceFixture.h"
 
 #include <gtest/gtest.h>
 
