@@ -2,6 +2,7 @@
 #include "ComServer.h"
 
 #include "ComIdentity.h"
+#include "FiscalCom.h"
 #include "PelarcomCom.h"
 #include "driver/DriverContext.h"
 
@@ -29,6 +30,7 @@ struct TServedClass {
 // value, so COM calls them only on the host's main thread.
 const TServedClass kClasses[] = {
     {&identity::Pelarcom, &CreatePelarcomObject},
+    {&identity::Fiscal, &CreateFiscalObject},
 };
 
 class TClassFactory final : public IClassFactory {

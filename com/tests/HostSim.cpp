@@ -6,7 +6,13 @@
 //                     prints a sale, a return and an empty receipt from the receipt tables in
 //                     FOLDER on the register at COM1, reads its journal, clock and serial number
 //                     and frees the port, exactly as 1C:Enterprise calls them
+//   hostsim fiscal [LINK...]
+//                     the fiscal-register object (FiscalScenario.cpp): its answers through COM,
+//                     the host's parameter list object, and 1C's generic fiscal-driver sequence on
+//                     the register at COM1, with the ЕГАИС print-out of the given links
+#include "FiscalScenario.h"
 #include "HostConnection.h"
+#include "HostSimSupport.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
 #include "platform/Hex.h"
@@ -26,48 +32,13 @@
 
 namespace {
 
-int g_passed = 0;
-int g_failed = 0;
+using namespace hostsim;
 
-void Check(bool ok, const std::string& what) {
-  (ok ? g_passed : g_failed)++;
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-}
-
-std::string Utf8(const wchar_t* w, size_t n) {
-  return cp::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w), n));
-}
-std::string Utf8(BSTR b) { return b ? Utf8(b, SysStringLen(b)) : std::string(); }
 // A text padded with blanks to `width` characters (not bytes), for columns of Russian names.
 std::string Pad(BSTR b, size_t width) {
   const size_t n = b ? SysStringLen(b) : 0;
   return Utf8(b) + std::string(n < width ? width - n : 1, ' ');
 }
-bool BstrIs(BSTR b, const wchar_t* expected) { return b && std::wcscmp(b, expected) == 0; }
-
-// A BSTR owned for the length of one call.
-struct TBstr {
-  BSTR b;
-  explicit TBstr(const wchar_t* text) : b(SysAllocString(text)) {}
-  ~TBstr() { SysFreeString(b); }
-};
-
-// A host-made VARIANT array of parameters.
-struct TParams {
-  SAFEARRAY* sa;
-  explicit TParams(long count) {
-    SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
-    sa = SafeArrayCreate(VT_VARIANT, 1, &bound);
-  }
-  ~TParams() { SafeArrayDestroy(sa); }
-  VARIANT Get(long i) {
-    VARIANT v;
-    VariantInit(&v);
-    SafeArrayGetElement(sa, &i, &v);
-    return v;
-  }
-};
-
 
 std::string ReadFile(const std::string& path) {
   std::string text;
@@ -102,15 +73,6 @@ std::string FileVersion(const std::string& path) {
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
                 HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
   return text;
-}
-
-IInitDone* Create() {
-  CLSID clsid;
-  if (FAILED(CLSIDFromProgID(WideAscii(identity::Pelarcom.ProgId).c_str(), &clsid))) return nullptr;
-  IInitDone* obj = nullptr;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(&obj))))
-    return nullptr;
-  return obj;
 }
 
 int List(ILanguageExtender* ext) {
@@ -424,9 +386,14 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "list";
   if (FAILED(CoInitialize(nullptr))) return 2;
   int rc = 0;
+  if (mode == "fiscal") {
+    rc = RunFiscal(std::vector<std::string>(argv + 2, argv + argc));
+    CoUninitialize();
+    return rc;
+  }
   {
     THostConnection host;
-    IInitDone* obj = Create();
+    IInitDone* obj = Create(identity::Pelarcom);
     if (!obj) {
       std::printf("%s cannot be created: is pelarcom.dll registered?\n", identity::Pelarcom.ProgId);
       CoUninitialize();

@@ -1,0 +1,73 @@
+#pragma once
+// What the host simulator's scenarios share: the tally of checks, BSTR and VARIANT helpers, the
+// host-made parameter array, and creating an add-in object by its ProgID as 1C does.
+#include "com/AddInInterfaces.h"
+#include "com/ComIdentity.h"
+#include "platform/CodePage.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace hostsim {
+
+inline int g_passed = 0;
+inline int g_failed = 0;
+
+inline void Check(bool ok, const std::string& what) {
+  (ok ? g_passed : g_failed)++;
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  std::fflush(stdout);
+}
+
+inline std::string Utf8(const wchar_t* w, size_t n) {
+  return cp::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w), n));
+}
+inline std::string Utf8(BSTR b) { return b ? Utf8(b, SysStringLen(b)) : std::string(); }
+inline bool BstrIs(BSTR b, const wchar_t* expected) { return b && std::wcscmp(b, expected) == 0; }
+
+// A BSTR owned for the length of one call.
+struct TBstr {
+  BSTR b;
+  explicit TBstr(const wchar_t* text) : b(SysAllocString(text)) {}
+  ~TBstr() { SysFreeString(b); }
+};
+
+// A host-made VARIANT array of parameters.
+struct TParams {
+  SAFEARRAY* sa;
+  explicit TParams(long count) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
+    sa = SafeArrayCreate(VT_VARIANT, 1, &bound);
+  }
+  ~TParams() {
+    if (sa) SafeArrayDestroy(sa);
+  }
+  TParams(TParams&& other) noexcept : sa(other.sa) { other.sa = nullptr; }
+  TParams(const TParams&) = delete;
+  TParams& operator=(const TParams&) = delete;
+  VARIANT Get(long i) {
+    VARIANT v;
+    VariantInit(&v);
+    SafeArrayGetElement(sa, &i, &v);
+    return v;
+  }
+  // Copies the value into element i (the caller keeps its own).
+  void Put(long i, VARIANT v) { SafeArrayPutElement(sa, &i, &v); }
+};
+
+// The add-in object of the class, created by its ProgID; null when the class is not registered.
+inline IInitDone* Create(const TClassIdentity& cls) {
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(WideAscii(cls.ProgId).c_str(), &clsid))) return nullptr;
+  IInitDone* obj = nullptr;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(&obj))))
+    return nullptr;
+  return obj;
+}
+
+}  // namespace hostsim
