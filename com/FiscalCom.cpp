@@ -6,8 +6,6 @@
 #include "fiscal/FiscalErrors.h"
 #include "fiscal/Truvivuzer0282.h"
 
-#include <new>
-
 namespace {
 
 // The texts of the codes 301 to 331, one table for the whole library like its context.
@@ -29,10 +27,4 @@ class TFiscalCom final : public TAddInCom<Truvivuzer0282> {
 
 }  // namespace
 
-HRESULT CreateFiscalObject(REFIID riid, void** out) {
-  auto* obj = new (std::nothrow) TFiscalCom();
-  if (!obj) return E_OUTOFMEMORY;
-  const HRESULT hr = obj->QueryInterface(riid, out);
-  obj->Release();
-  return hr;
-}
+HRESULT CreateFiscalObject(REFIID riid, void** out) { return CreateAddInObject<TFiscalCom>(riid, out); }

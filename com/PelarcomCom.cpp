@@ -6,8 +6,6 @@
 #include "ComIdentity.h"
 #include "addin/PelarcomObject.h"
 
-#include <new>
-
 namespace {
 
 class TPelarcomCom final : public TAddInCom<TPelarcomObject>, public ISpecifyPropertyPages {
@@ -42,10 +40,4 @@ class TPelarcomCom final : public TAddInCom<TPelarcomObject>, public ISpecifyPro
 
 }  // namespace
 
-HRESULT CreatePelarcomObject(REFIID riid, void** out) {
-  auto* obj = new (std::nothrow) TPelarcomCom();
-  if (!obj) return E_OUTOFMEMORY;
-  const HRESULT hr = obj->QueryInterface(riid, out);
-  obj->Release();
-  return hr;
-}
+HRESULT CreatePelarcomObject(REFIID riid, void** out) { return CreateAddInObject<TPelarcomCom>(riid, out); }

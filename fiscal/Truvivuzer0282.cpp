@@ -39,6 +39,12 @@ std::shared_ptr<IParams> DeviceList(const IParams& params) {
   return v.object;
 }
 
+// What a connected device tells the host in its list: no status to give, and the serial number.
+void ReportSerial(IParams& list, std::int64_t serial) {
+  SetIfPresent(list, element::Status, TValue::Text(Wide(A("НЕ УКАЗАН"))));
+  SetIfPresent(list, element::SerialNumber, TValue::Text(Wide(std::to_string(serial))));
+}
+
 // The description of a device that answered the test.
 std::string TestDescription(const std::string& modelName, std::int64_t serial, std::int32_t shift) {
   return modelName + A(" (НМ ") + std::to_string(serial) + A("). Номер смены ") + std::to_string(shift) + ".";
@@ -260,8 +266,7 @@ bool Truvivuzer0282::Open(IParams& params) {
     if (!Connect(p.Port)) return false;
     std::int64_t serial = 0;
     if (!Device().GetSerialNumber(serial)) return FailWithDriverError();
-    SetIfPresent(*list, element::Status, TValue::Text(Wide(A("НЕ УКАЗАН"))));
-    SetIfPresent(*list, element::SerialNumber, TValue::Text(Wide(std::to_string(serial))));
+    ReportSerial(*list, serial);
 
     TVovedItem item;
     item.DeviceId = NewDeviceId();
@@ -309,8 +314,7 @@ bool Truvivuzer0282::DeviceTest(IParams& params) {
           FailWithDriverError();
           d.CloseDevice();
         } else {
-          SetIfPresent(*list, element::Status, TValue::Text(Wide(A("НЕ УКАЗАН"))));
-          SetIfPresent(*list, element::SerialNumber, TValue::Text(Wide(std::to_string(serial))));
+          ReportSerial(*list, serial);
           description = TestDescription(d.ModelName, serial, shift);
         }
       }

@@ -14,43 +14,6 @@ namespace {
 
 using namespace hostsim;
 
-VARIANT Int(long n) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = n;
-  return v;
-}
-VARIANT Real(double x) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_R8;
-  V_R8(&v) = x;
-  return v;
-}
-VARIANT Flag(bool b) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_BOOL;
-  V_BOOL(&v) = b ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
-}
-VARIANT Empty() {
-  VARIANT v;
-  VariantInit(&v);
-  return v;
-}
-VARIANT Of(VARTYPE type) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = type;
-  return v;
-}
-VARIANT Text(const wchar_t* text) {
-  VARIANT v = Of(VT_BSTR);
-  V_BSTR(&v) = SysAllocString(text);
-  return v;
-}
 VARIANT Short(short n) {
   VARIANT v = Of(VT_I2);
   V_I2(&v) = n;

@@ -273,13 +273,6 @@ bool SetProp(ILanguageExtender* ext, long number, VARIANT value) {
   VariantClear(&value);
   return hr == S_OK;
 }
-VARIANT IntVariant(long n) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = n;
-  return v;
-}
 long GetIntProp(ILanguageExtender* ext, long number) {
   VARIANT v;
   VariantInit(&v);
@@ -321,8 +314,8 @@ int Receipt(IInitDone* obj, const std::wstring& folder, long netNum) {
   V_VT(&path) = VT_BSTR;
   V_BSTR(&path) = SysAllocString(folder.c_str());
   Check(SetProp(ext, 2, path), "PathDBF set");
-  Check(SetProp(ext, 1, IntVariant(1)), "NomerPort set to 1");
-  Check(SetProp(ext, 8, IntVariant(netNum)), "KkmNetNum set");
+  Check(SetProp(ext, 1, Int(1)), "NomerPort set to 1");
+  Check(SetProp(ext, 8, Int(netNum)), "KkmNetNum set");
 
   auto step = [&](const wchar_t* name, TParams& params) {
     const long rc = CallByName(ext, name, params);
@@ -347,7 +340,7 @@ int Receipt(IInitDone* obj, const std::wstring& folder, long netNum) {
   step(L"ПечатьПустогоЧека", none);
   TParams slot(8);
   {
-    VARIANT v = IntVariant(1);
+    VARIANT v = Int(1);
     LONG i = 0;
     SafeArrayPutElement(slot.sa, &i, &v);
   }

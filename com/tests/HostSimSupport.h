@@ -30,6 +30,35 @@ inline std::string Utf8(const wchar_t* w, size_t n) {
 inline std::string Utf8(BSTR b) { return b ? Utf8(b, SysStringLen(b)) : std::string(); }
 inline bool BstrIs(BSTR b, const wchar_t* expected) { return b && std::wcscmp(b, expected) == 0; }
 
+// VARIANTs of the kinds a host hands over; the caller clears them.
+inline VARIANT Of(VARTYPE type) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = type;
+  return v;
+}
+inline VARIANT Empty() { return Of(VT_EMPTY); }
+inline VARIANT Int(long n) {
+  VARIANT v = Of(VT_I4);
+  V_I4(&v) = n;
+  return v;
+}
+inline VARIANT Real(double x) {
+  VARIANT v = Of(VT_R8);
+  V_R8(&v) = x;
+  return v;
+}
+inline VARIANT Flag(bool b) {
+  VARIANT v = Of(VT_BOOL);
+  V_BOOL(&v) = b ? VARIANT_TRUE : VARIANT_FALSE;
+  return v;
+}
+inline VARIANT Text(const wchar_t* text) {
+  VARIANT v = Of(VT_BSTR);
+  V_BSTR(&v) = SysAllocString(text);
+  return v;
+}
+
 // A BSTR owned for the length of one call.
 struct TBstr {
   BSTR b;
