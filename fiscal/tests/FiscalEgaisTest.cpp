@@ -199,7 +199,11 @@ TEST_F(FiscalEgais, PrinterThatDoesNotComeBackAfterTheQrCodeGives38) {
   EXPECT_EQ(d.Signature.size(), 128u);  // kept for another try
   EXPECT_EQ(cp::Win1251ToUtf8(d.QrLink), kLink);
   const std::size_t end = ReceiptEnd();
-  EXPECT_FALSE(Tape()[end + 2] == kLink);  // the link was not printed after the QR code
+  // The heading and the QR code went out; nothing followed them (the busy register took no end
+  // of the print-out either).
+  const auto tape = Tape();
+  ASSERT_EQ(tape.size(), end + 2) << ::testing::PrintToString(tape);
+  EXPECT_EQ(tape[end + 1], "[QR 37x37]");
 
   // The next close prints the print-out again, and no receipt.
   InstallPrintOutHandlers(*reg);
