@@ -3,6 +3,7 @@
 
 #include "ComIdentity.h"
 #include "ComObject.h"
+#include "FiscalCom.h"
 #include "PelarcomCom.h"
 #include "PropPageCom.h"
 #include "driver/DriverContext.h"
@@ -37,6 +38,7 @@ struct TServedClass {
 const TServedClass kClasses[] = {
     {&identity::PropPage, &CreatePropPage},
     {&identity::Pelarcom, &CreatePelarcomObject},
+    {&identity::Fiscal, &CreateFiscalObject},
 };
 
 // A factory is not an object of the library: holding one does not keep the library loaded

@@ -4,8 +4,12 @@
 // --eeprom the register's EEPROM lives in a file (65536 bytes), read at start and written after
 // every EEPROM write, so a network number written by lineaddr holds after a restart: the
 // register then answers to the number the file holds (--net only names a fresh register's).
+// With --tape the printed lines go to a text file when it stops, and with --pictures every QR
+// code it printed goes to PREFIX1.png, PREFIX2.png, ... beside them.
+#include "PrintOutHandlers.h"
 #include "PtyServer.h"
 #include "RegisterModel.h"
+#include "TapePng.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 
@@ -44,14 +48,15 @@ void Usage() {
   std::fprintf(stderr,
                "usage: ztv-emulator [--model KEY] [--net N] [--reaction-us N] [--busy K] [--refuse]\n"
                "                    [--silent] [--serial N] [--state S] [--log FILE] [--tape FILE]\n"
-               "                    [--eeprom FILE] [--list-models]\n");
+               "                    [--eeprom FILE] [--pictures PREFIX] [--qr-row-ms N] [--list-models]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string model = "100K-1001", logPath, tapePath, eepromPath;
+  std::string model = "100K-1001", logPath, tapePath, eepromPath, picturePrefix;
   long net = 0, reactionUs = 1000, busy = 0, serial = 12345678, state = 0;
+  long qrRowMs = static_cast<long>(TPrintOutTiming().QrRowMs);
   bool refuse = false, silent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -65,6 +70,8 @@ int main(int argc, char** argv) {
     else if (a == "--log" && hasValue) logPath = argv[++i];
     else if (a == "--tape" && hasValue) tapePath = argv[++i];
     else if (a == "--eeprom" && hasValue) eepromPath = argv[++i];
+    else if (a == "--pictures" && hasValue) picturePrefix = argv[++i];
+    else if (a == "--qr-row-ms" && hasValue) qrRowMs = std::strtol(argv[++i], nullptr, 10);
     else if (a == "--refuse") refuse = true;
     else if (a == "--silent") silent = true;
     else if (a == "--list-models") {
@@ -77,7 +84,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (net < 0 || net > 15 || reactionUs < 0 || busy < 0 || serial < 0 || serial > 99999999 || state < 0 || state > 255) {
+  if (net < 0 || net > 15 || reactionUs < 0 || busy < 0 || serial < 0 || serial > 99999999 || state < 0 || state > 255 ||
+      qrRowMs < 0 || qrRowMs > 10000) {
     Usage();
     return 2;
   }
@@ -94,6 +102,7 @@ int main(int argc, char** argv) {
   reg.Silent = silent;
   reg.SetSerial(static_cast<std::uint32_t>(serial));
   reg.SetState(static_cast<std::uint8_t>(state));
+  InstallPrintOutHandlers(reg, TPrintOutTiming{static_cast<std::uint32_t>(qrRowMs)});
   std::FILE* log = logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "a");
   if (log) {
     reg.Log = [log](const std::string& line) {
@@ -120,6 +129,15 @@ int main(int argc, char** argv) {
     if (std::FILE* tape = std::fopen(tapePath.c_str(), "w")) {
       std::fputs(reg.Tape.Utf8Text().c_str(), tape);
       std::fclose(tape);
+    }
+  }
+  int number = 0;
+  for (const TTapePicture& picture : reg.Tape.Pictures()) {
+    if (picturePrefix.empty()) break;
+    const std::string png = PictureToPng(picture);
+    if (std::FILE* f = std::fopen((picturePrefix + std::to_string(++number) + ".png").c_str(), "wb")) {
+      std::fwrite(png.data(), 1, png.size(), f);
+      std::fclose(f);
     }
   }
   return 0;

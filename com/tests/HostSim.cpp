@@ -6,8 +6,14 @@
 //                     prints a sale, a return and an empty receipt from the receipt tables in
 //                     FOLDER on the register at COM1, reads its journal, clock and serial number
 //                     and frees the port, exactly as 1C:Enterprise calls them
+//   hostsim fiscal [LINK...]
+//                     the fiscal-register object (FiscalScenario.cpp): its answers through COM,
+//                     the host's parameter list object, and 1C's generic fiscal-driver sequence on
+//                     the register at COM1, with the ЕГАИС print-out of the given links
+#include "FiscalScenario.h"
 #include "HostConnection.h"
 #include "WineChecks.h"
+#include "HostSimSupport.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
 #include "platform/Hex.h"
@@ -27,44 +33,12 @@
 
 namespace {
 
+using namespace hostsim;
+
 // A text padded with blanks to `width` characters (not bytes), for columns of Russian names.
 std::string Pad(BSTR b, size_t width) {
   const size_t n = b ? SysStringLen(b) : 0;
   return Utf8(b) + std::string(n < width ? width - n : 1, ' ');
-}
-bool BstrIs(BSTR b, const wchar_t* expected) { return b && std::wcscmp(b, expected) == 0; }
-
-// A BSTR owned for the length of one call.
-struct TBstr {
-  BSTR b;
-  explicit TBstr(const wchar_t* text) : b(SysAllocString(text)) {}
-  ~TBstr() { SysFreeString(b); }
-};
-
-// A host-made VARIANT array of parameters.
-struct TParams {
-  SAFEARRAY* sa;
-  explicit TParams(long count) {
-    SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
-    sa = SafeArrayCreate(VT_VARIANT, 1, &bound);
-  }
-  ~TParams() { SafeArrayDestroy(sa); }
-  VARIANT Get(long i) {
-    VARIANT v;
-    VariantInit(&v);
-    SafeArrayGetElement(sa, &i, &v);
-    return v;
-  }
-};
-
-
-IInitDone* Create() {
-  CLSID clsid;
-  if (FAILED(CLSIDFromProgID(WideAscii(identity::Pelarcom.ProgId).c_str(), &clsid))) return nullptr;
-  IInitDone* obj = nullptr;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(&obj))))
-    return nullptr;
-  return obj;
 }
 
 int List(ILanguageExtender* ext) {
@@ -251,13 +225,6 @@ bool SetProp(ILanguageExtender* ext, long number, VARIANT value) {
   VariantClear(&value);
   return hr == S_OK;
 }
-VARIANT IntVariant(long n) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = n;
-  return v;
-}
 long GetIntProp(ILanguageExtender* ext, long number) {
   VARIANT v;
   VariantInit(&v);
@@ -299,8 +266,8 @@ int Receipt(IInitDone* obj, const std::wstring& folder, long netNum) {
   V_VT(&path) = VT_BSTR;
   V_BSTR(&path) = SysAllocString(folder.c_str());
   Check(SetProp(ext, 2, path), "PathDBF set");
-  Check(SetProp(ext, 1, IntVariant(1)), "NomerPort set to 1");
-  Check(SetProp(ext, 8, IntVariant(netNum)), "KkmNetNum set");
+  Check(SetProp(ext, 1, Int(1)), "NomerPort set to 1");
+  Check(SetProp(ext, 8, Int(netNum)), "KkmNetNum set");
 
   auto step = [&](const wchar_t* name, TParams& params) {
     const long rc = CallByName(ext, name, params);
@@ -325,7 +292,7 @@ int Receipt(IInitDone* obj, const std::wstring& folder, long netNum) {
   step(L"ПечатьПустогоЧека", none);
   TParams slot(8);
   {
-    VARIANT v = IntVariant(1);
+    VARIANT v = Int(1);
     LONG i = 0;
     SafeArrayPutElement(slot.sa, &i, &v);
   }
@@ -364,9 +331,14 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "list";
   if (FAILED(CoInitialize(nullptr))) return 2;
   int rc = 0;
+  if (mode == "fiscal") {
+    rc = RunFiscal(std::vector<std::string>(argv + 2, argv + argc));
+    CoUninitialize();
+    return rc;
+  }
   {
     THostConnection host;
-    IInitDone* obj = Create();
+    IInitDone* obj = Create(identity::Pelarcom);
     if (!obj) {
       std::printf("%s cannot be created: is pelarcom.dll registered?\n", identity::Pelarcom.ProgId);
       CoUninitialize();
