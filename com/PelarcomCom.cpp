@@ -4,11 +4,11 @@
 
 #include "AddInInterfaces.h"
 #include "ComIdentity.h"
+#include "ComObject.h"
 #include "ComServer.h"
 #include "VariantConvert.h"
 #include "addin/PelarcomObject.h"
 
-#include <new>
 
 namespace {
 
@@ -212,10 +212,4 @@ class TPelarcomCom final : public IInitDone,
 
 }  // namespace
 
-HRESULT CreatePelarcomObject(REFIID riid, void** out) {
-  auto* obj = new (std::nothrow) TPelarcomCom();
-  if (!obj) return E_OUTOFMEMORY;
-  const HRESULT hr = obj->QueryInterface(riid, out);
-  obj->Release();
-  return hr;
-}
+HRESULT CreatePelarcomObject(REFIID riid, void** out) { return CreateComObject<TPelarcomCom>(riid, out); }
