@@ -1,9 +1,11 @@
 #pragma once
 // IUnknown for the library's objects that offer one interface (the class factory, the settings
 // page): QueryInterface for IUnknown and that interface, and a reference count that deletes the
-// object with its last reference.
+// object with its last reference. And the creation every class factory of the library does.
 #include <windows.h>
 #include <unknwn.h>
+
+#include <new>
 
 template <class Interface, const IID& InterfaceId>
 class TComObject : public Interface {
@@ -28,3 +30,14 @@ class TComObject : public Interface {
  private:
   LONG refs_ = 1;
 };
+
+// A new object of class T (born with one reference), handed out as the requested interface; the
+// object goes again when it has none.
+template <class T>
+HRESULT CreateComObject(REFIID riid, void** out) {
+  auto* obj = new (std::nothrow) T();
+  if (!obj) return E_OUTOFMEMORY;
+  const HRESULT hr = obj->QueryInterface(riid, out);
+  obj->Release();
+  return hr;
+}

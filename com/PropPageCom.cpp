@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -138,10 +137,4 @@ class TPelarPropPage final : public TComObject<IPropertyPage, IID_IPropertyPage>
 
 }  // namespace
 
-HRESULT CreatePropPage(REFIID riid, void** out) {
-  auto* page = new (std::nothrow) TPelarPropPage();
-  if (!page) return E_OUTOFMEMORY;
-  const HRESULT hr = page->QueryInterface(riid, out);
-  page->Release();
-  return hr;
-}
+HRESULT CreatePropPage(REFIID riid, void** out) { return CreateComObject<TPelarPropPage>(riid, out); }

@@ -13,6 +13,7 @@ new_prefix "$work"
 cp "$dll" "$viewer" "$work/"
 trap stop_wine EXIT
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+keep_wineserver
 
 dll_here="$work/$(basename "$dll")"
 dll_win=$(timeout 60 "$wine" winepath -w "$dll_here" 2>/dev/null | tr -d '\r')

@@ -52,6 +52,13 @@ stop_emulator() {
   emulator_pid=
 }
 
+# keep_wineserver: the wine server of $WINEPREFIX stays up until stop_wine, so that a run of
+# wine commands one after the other never meets a server that is just shutting down.
+keep_wineserver() {
+  "$wineserver" -p >/dev/null 2>&1
+  true
+}
+
 # new_prefix WORK: a fresh, empty folder WORK whose sub-folder prefix is the throw-away
 # WINEPREFIX of the run (the server of an earlier run there is stopped first), with the
 # environment of every run: no debug output, no Mono or Gecko installer, the Russian locale.

@@ -41,6 +41,7 @@ for port in 1 2 3; do
   map_com "COM$port" "$pty" "$work" || exit 1
 done
 stop_wine  # the wine server reads the port mapping when it starts
+keep_wineserver
 
 # Screenshots on request: NAME.request holds the window's place as WxH+X+Y.
 (
