@@ -104,11 +104,7 @@ registered_prefix() {
   _work=$1 _dll=$2
   shift 2
   find_wine
-  export WINEPREFIX="$_work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  wine_russian_locale
-  [ -d "$WINEPREFIX" ] && stop_wine
-  rm -rf "$_work"
-  mkdir -p "$_work"
+  new_prefix "$_work"
   cp "$_dll" "$@" "$_work/"
   trap 'stop_emulator; stop_wine' EXIT
   timeout 300 "$wine" wineboot -i >/dev/null 2>&1
