@@ -99,15 +99,47 @@ std::u16string TPelarcomNative::PropName(long number) {
   return name;
 }
 
-std::u16string TPelarcomNative::MethodName(long number) {
+void TPelarcomNative::ExplainRefusal(long method, const char16_t* why) {
   std::u16string name;
-  obj_.GetMethodName(static_cast<std::int32_t>(number), 1, name);
-  return name;
+  if (obj_.GetMethodName(static_cast<std::int32_t>(method), 1, name) != 0)
+    Report(u"Нет метода с номером " + Number(method));
+  else
+    Report(u"Метод " + name + why);
 }
 
-bool TPelarcomNative::IsMethod(long number) {
-  std::int32_t count = 0;
-  return obj_.GetNParams(static_cast<std::int32_t>(number), count) == 0;
+long TPelarcomNative::Count(TCountOf count) {
+  return Guarded(0L, [&] {
+    std::int32_t n = 0;
+    (obj_.*count)(n);
+    return static_cast<long>(n);
+  });
+}
+
+long TPelarcomNative::Find(const WCHAR_T* name, TFind find, const char16_t* operation) {
+  return Guarded(-1L, [&] {
+    if (!name) {
+      NullArgument(operation);
+      return -1L;
+    }
+    std::int32_t number = -1;
+    (obj_.*find)(HostText(name), number);
+    return static_cast<long>(number);
+  });
+}
+
+const WCHAR_T* TPelarcomNative::Name(long number, long alias, TNameOf nameOf) {
+  return Guarded(static_cast<const WCHAR_T*>(nullptr), [&]() -> const WCHAR_T* {
+    std::u16string name;
+    if ((obj_.*nameOf)(static_cast<std::int32_t>(number), static_cast<std::int32_t>(alias), name) != 0) return nullptr;
+    return ToHost(name);
+  });
+}
+
+bool TPelarcomNative::Flag(long number, TFlagOf flagOf) {
+  return Guarded(false, [&] {
+    bool flag = false;
+    return (obj_.*flagOf)(static_cast<std::int32_t>(number), flag) == 0 && flag;
+  });
 }
 
 // ---- IInitDoneBase ---------------------------------------------------------------------------
@@ -164,33 +196,14 @@ bool TPelarcomNative::RegisterExtensionAs(WCHAR_T** wsExtensionName) {
   });
 }
 
-long TPelarcomNative::GetNProps() {
-  return Guarded(0L, [&] {
-    std::int32_t count = 0;
-    obj_.GetNProps(count);
-    return static_cast<long>(count);
-  });
-}
+long TPelarcomNative::GetNProps() { return Count(&TPelarcomObject::GetNProps); }
 
 long TPelarcomNative::FindProp(const WCHAR_T* wsPropName) {
-  return Guarded(-1L, [&] {
-    if (!wsPropName) {
-      NullArgument(u"FindProp");
-      return -1L;
-    }
-    std::int32_t number = -1;
-    obj_.FindProp(HostText(wsPropName), number);
-    return static_cast<long>(number);
-  });
+  return Find(wsPropName, &TPelarcomObject::FindProp, u"FindProp");
 }
 
 const WCHAR_T* TPelarcomNative::GetPropName(long lPropNum, long lPropAlias) {
-  return Guarded(static_cast<const WCHAR_T*>(nullptr), [&]() -> const WCHAR_T* {
-    std::u16string name;
-    if (obj_.GetPropName(static_cast<std::int32_t>(lPropNum), static_cast<std::int32_t>(lPropAlias), name) != 0)
-      return nullptr;
-    return ToHost(name);
-  });
+  return Name(lPropNum, lPropAlias, &TPelarcomObject::GetPropName);
 }
 
 bool TPelarcomNative::GetPropVal(const long lPropNum, tVariant* pvarPropVal) {
@@ -221,47 +234,18 @@ bool TPelarcomNative::SetPropVal(const long lPropNum, tVariant* varPropVal) {
   });
 }
 
-bool TPelarcomNative::IsPropReadable(const long lPropNum) {
-  return Guarded(false, [&] {
-    bool flag = false;
-    return obj_.IsPropReadable(static_cast<std::int32_t>(lPropNum), flag) == 0 && flag;
-  });
-}
+bool TPelarcomNative::IsPropReadable(const long lPropNum) { return Flag(lPropNum, &TPelarcomObject::IsPropReadable); }
 
-bool TPelarcomNative::IsPropWritable(const long lPropNum) {
-  return Guarded(false, [&] {
-    bool flag = false;
-    return obj_.IsPropWritable(static_cast<std::int32_t>(lPropNum), flag) == 0 && flag;
-  });
-}
+bool TPelarcomNative::IsPropWritable(const long lPropNum) { return Flag(lPropNum, &TPelarcomObject::IsPropWritable); }
 
-long TPelarcomNative::GetNMethods() {
-  return Guarded(0L, [&] {
-    std::int32_t count = 0;
-    obj_.GetNMethods(count);
-    return static_cast<long>(count);
-  });
-}
+long TPelarcomNative::GetNMethods() { return Count(&TPelarcomObject::GetNMethods); }
 
 long TPelarcomNative::FindMethod(const WCHAR_T* wsMethodName) {
-  return Guarded(-1L, [&] {
-    if (!wsMethodName) {
-      NullArgument(u"FindMethod");
-      return -1L;
-    }
-    std::int32_t number = -1;
-    obj_.FindMethod(HostText(wsMethodName), number);
-    return static_cast<long>(number);
-  });
+  return Find(wsMethodName, &TPelarcomObject::FindMethod, u"FindMethod");
 }
 
 const WCHAR_T* TPelarcomNative::GetMethodName(const long lMethodNum, const long lMethodAlias) {
-  return Guarded(static_cast<const WCHAR_T*>(nullptr), [&]() -> const WCHAR_T* {
-    std::u16string name;
-    if (obj_.GetMethodName(static_cast<std::int32_t>(lMethodNum), static_cast<std::int32_t>(lMethodAlias), name) != 0)
-      return nullptr;
-    return ToHost(name);
-  });
+  return Name(lMethodNum, lMethodAlias, &TPelarcomObject::GetMethodName);
 }
 
 long TPelarcomNative::GetNParams(const long lMethodNum) {
@@ -282,12 +266,7 @@ bool TPelarcomNative::GetParamDefValue(const long lMethodNum, const long lParamN
   });
 }
 
-bool TPelarcomNative::HasRetVal(const long lMethodNum) {
-  return Guarded(false, [&] {
-    bool flag = false;
-    return obj_.HasRetVal(static_cast<std::int32_t>(lMethodNum), flag) == 0 && flag;
-  });
-}
+bool TPelarcomNative::HasRetVal(const long lMethodNum) { return Flag(lMethodNum, &TPelarcomObject::HasRetVal); }
 
 bool TPelarcomNative::CallAsProc(const long lMethodNum, tVariant* paParams, const long lSizeArray) {
   return Guarded(false, [&] {
@@ -298,12 +277,7 @@ bool TPelarcomNative::CallAsProc(const long lMethodNum, tVariant* paParams, cons
     // A fault inside the body has been reported already; a refusal is explained here. 1C calls a
     // function as a procedure when the script drops its result: the receipt is not printed, and
     // the script must hear that.
-    if (!faults_.reported) {
-      if (!IsMethod(lMethodNum))
-        Report(u"Нет метода с номером " + Number(lMethodNum));
-      else
-        Report(u"Метод " + MethodName(lMethodNum) + u" возвращает значение: вызовите его как функцию");
-    }
+    if (!faults_.reported) ExplainRefusal(lMethodNum, u" возвращает значение: вызовите его как функцию");
     return false;
   });
 }
@@ -317,12 +291,7 @@ bool TPelarcomNative::CallAsFunc(const long lMethodNum, tVariant* pvarRetValue, 
     TValue result;
     faults_.reported = false;
     if (obj_.CallAsFunc(static_cast<std::int32_t>(lMethodNum), result, params) != 0) {
-      if (!faults_.reported) {
-        if (!IsMethod(lMethodNum))
-          Report(u"Нет метода с номером " + Number(lMethodNum));
-        else
-          Report(u"Метод " + MethodName(lMethodNum) + u" не возвращает значения: вызовите его как процедуру");
-      }
+      if (!faults_.reported) ExplainRefusal(lMethodNum, u" не возвращает значения: вызовите его как процедуру");
       return false;
     }
     return ToHost(result, *pvarRetValue);

@@ -75,8 +75,18 @@ class TPelarcomNative final : public IComponentBase {
   // Reports a null pointer the host passed where the operation needs one; false.
   bool NullArgument(const char16_t* operation);
   std::u16string PropName(long number);
-  std::u16string MethodName(long number);
-  bool IsMethod(long number);
+  // Tells why the object refused to call a method: no such number, or `why` after its name.
+  void ExplainRefusal(long method, const char16_t* why);
+
+  // The table queries, each answered by the object as it answers COM.
+  using TCountOf = int (TPelarcomObject::*)(std::int32_t&);
+  using TFind = int (TPelarcomObject::*)(const std::u16string&, std::int32_t&);
+  using TNameOf = int (TPelarcomObject::*)(std::int32_t, std::int32_t, std::u16string&);
+  using TFlagOf = int (TPelarcomObject::*)(std::int32_t, bool&);
+  long Count(TCountOf count);
+  long Find(const WCHAR_T* name, TFind find, const char16_t* operation);
+  const WCHAR_T* Name(long number, long alias, TNameOf nameOf);
+  bool Flag(long number, TFlagOf flagOf);
 
   TPelarcomObject obj_;
   TFaults faults_{*this};

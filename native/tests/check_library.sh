@@ -15,12 +15,19 @@ exports=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort | tr '\n' ' ')
 
 needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
 glibc=$(objdump -T "$lib" | grep -o 'GLIBC_[0-9.]*' | sort -u -V | tail -n 1)
-echo "     needs: $needed(newest symbol version $glibc)"
+gcc=$(objdump -T "$lib" | grep -o 'GCC_[0-9.]*' | sort -u -V | tail -n 1)
+echo "     needs: $needed(newest symbol versions: ${glibc:-no glibc}, ${gcc:-no libgcc_s})"
 if [ -z "$sanitized" ]; then
-  extra=$(tr ' ' '\n' <<<"$needed" | grep -v -x -e '' -e 'libc.so.6' -e 'libm.so.6' -e 'ld-linux-x86-64.so.2' | tr '\n' ' ')
-  [ -z "$extra" ] && pass "no library needed beyond the C library" || fail "needs $extra"
+  extra=$(tr ' ' '\n' <<<"$needed" |
+    grep -v -x -e '' -e 'libc.so.6' -e 'libm.so.6' -e 'ld-linux-x86-64.so.2' -e 'libgcc_s.so.1' | tr '\n' ' ')
+  [ -z "$extra" ] && pass "no library needed beyond the C library and libgcc_s" || fail "needs $extra"
   objdump -T "$lib" | grep -q -e 'GLIBCXX' -e 'CXXABI' && fail "uses the system's C++ runtime" ||
     pass "the C++ runtime is inside"
+  # Debian 10, Astra Linux 1.7 and RHEL 8 have glibc 2.28; libgcc_s of GCC 4.3 has GCC_4.3.0.
+  newest=$(printf '%s\n' GLIBC_2.28 "$glibc" | sort -V | tail -n 1)
+  [ "$newest" = GLIBC_2.28 ] && pass "loads with glibc 2.28 and later" || fail "needs $glibc"
+  newest=$(printf '%s\n' GCC_4.3.0 "${gcc:-GCC_3.0}" | sort -V | tail -n 1)
+  [ "$newest" = GCC_4.3.0 ] && pass "loads with libgcc_s of GCC 4.3 and later" || fail "needs $gcc"
 fi
 
 rm -rf "$work"
