@@ -5,6 +5,7 @@
 #include "hostapi/AddInIdentity.h"
 #include "platform/CodePage.h"
 
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -27,6 +28,12 @@ struct TNoWindows : IHostConnection {
 std::u16string Number(long n) { return cp::Win1251ToUtf16(std::to_string(n)); }
 
 std::u16string HostText(const WCHAR_T* text) { return std::u16string(text); }
+
+// 1C's numbers are longs, eight bytes on Linux; one the object's 32-bit numbers cannot hold
+// names nothing (cut to 32 bits it could name an entry).
+std::int32_t Index(long n) { return n < INT32_MIN || n > INT32_MAX ? -1 : static_cast<std::int32_t>(n); }
+// Any alias but 0 names the Russian name.
+std::int32_t Alias(long alias) { return alias == 0 ? 0 : 1; }
 
 }  // namespace
 
@@ -58,15 +65,25 @@ template <typename R, typename Body>
 R TPelarcomNative::Guarded(R failed, Body&& body) {
   try {
     return body();
-  } catch (const std::exception& e) {
-    try {
-      Report(u"Внутренняя ошибка компоненты: " + cp::Win1251ToUtf16(e.what()));
-    } catch (...) {
-    }
   } catch (...) {
-    Report(u"Внутренняя ошибка компоненты");
+    ReportInternalFault();
   }
   return failed;
+}
+
+void TPelarcomNative::ReportInternalFault() noexcept {
+  try {
+    std::u16string text = u"Внутренняя ошибка компоненты";
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      text += u": " + cp::Win1251ToUtf16(e.what());
+    } catch (...) {
+    }
+    Report(text);
+  } catch (...) {
+    // Out of memory for the message itself: the false answer has to say it all.
+  }
 }
 
 bool TPelarcomNative::Ready() {
@@ -95,13 +112,13 @@ bool TPelarcomNative::ToHost(const TValue& value, tVariant& out) {
 
 std::u16string TPelarcomNative::PropName(long number) {
   std::u16string name;
-  obj_.GetPropName(static_cast<std::int32_t>(number), 1, name);
+  obj_.GetPropName(Index(number), 1, name);
   return name;
 }
 
 void TPelarcomNative::ExplainRefusal(long method, const char16_t* why) {
   std::u16string name;
-  if (obj_.GetMethodName(static_cast<std::int32_t>(method), 1, name) != 0)
+  if (obj_.GetMethodName(Index(method), 1, name) != 0)
     Report(u"Нет метода с номером " + Number(method));
   else
     Report(u"Метод " + name + why);
@@ -130,7 +147,7 @@ long TPelarcomNative::Find(const WCHAR_T* name, TFind find, const char16_t* oper
 const WCHAR_T* TPelarcomNative::Name(long number, long alias, TNameOf nameOf) {
   return Guarded(static_cast<const WCHAR_T*>(nullptr), [&]() -> const WCHAR_T* {
     std::u16string name;
-    if ((obj_.*nameOf)(static_cast<std::int32_t>(number), static_cast<std::int32_t>(alias), name) != 0) return nullptr;
+    if ((obj_.*nameOf)(Index(number), Alias(alias), name) != 0) return nullptr;
     return ToHost(name);
   });
 }
@@ -138,7 +155,7 @@ const WCHAR_T* TPelarcomNative::Name(long number, long alias, TNameOf nameOf) {
 bool TPelarcomNative::Flag(long number, TFlagOf flagOf) {
   return Guarded(false, [&] {
     bool flag = false;
-    return (obj_.*flagOf)(static_cast<std::int32_t>(number), flag) == 0 && flag;
+    return (obj_.*flagOf)(Index(number), flag) == 0 && flag;
   });
 }
 
@@ -211,7 +228,7 @@ bool TPelarcomNative::GetPropVal(const long lPropNum, tVariant* pvarPropVal) {
     if (!pvarPropVal) return NullArgument(u"GetPropVal");
     if (!Ready()) return false;
     TValue value;
-    if (obj_.GetPropVal(static_cast<std::int32_t>(lPropNum), value) != 0) {
+    if (obj_.GetPropVal(Index(lPropNum), value) != 0) {
       ToVariant(TValue(), *pvarPropVal, nullptr);
       Report(u"Нет свойства с номером " + Number(lPropNum));
       return false;
@@ -224,9 +241,9 @@ bool TPelarcomNative::SetPropVal(const long lPropNum, tVariant* varPropVal) {
   return Guarded(false, [&] {
     if (!varPropVal) return NullArgument(u"SetPropVal");
     if (!Ready()) return false;
-    if (obj_.SetPropVal(static_cast<std::int32_t>(lPropNum), FromVariant(*varPropVal)) == 0) return true;
+    if (obj_.SetPropVal(Index(lPropNum), FromVariant(*varPropVal)) == 0) return true;
     bool readable = false;
-    if (obj_.IsPropReadable(static_cast<std::int32_t>(lPropNum), readable) != 0)
+    if (obj_.IsPropReadable(Index(lPropNum), readable) != 0)
       Report(u"Нет свойства с номером " + Number(lPropNum));
     else
       Report(u"Свойство " + PropName(lPropNum) + u" не принимает значение типа " + Number(varPropVal->vt));
@@ -251,7 +268,7 @@ const WCHAR_T* TPelarcomNative::GetMethodName(const long lMethodNum, const long 
 long TPelarcomNative::GetNParams(const long lMethodNum) {
   return Guarded(0L, [&] {
     std::int32_t count = 0;
-    obj_.GetNParams(static_cast<std::int32_t>(lMethodNum), count);
+    obj_.GetNParams(Index(lMethodNum), count);
     return static_cast<long>(count);
   });
 }
@@ -260,7 +277,7 @@ bool TPelarcomNative::GetParamDefValue(const long lMethodNum, const long lParamN
   return Guarded(false, [&] {
     if (!pvarParamDefValue) return NullArgument(u"GetParamDefValue");
     TValue value;
-    if (obj_.GetParamDefValue(static_cast<std::int32_t>(lMethodNum), static_cast<std::int32_t>(lParamNum), value) != 0)
+    if (obj_.GetParamDefValue(Index(lMethodNum), Index(lParamNum), value) != 0)
       return false;
     return ToHost(value, *pvarParamDefValue);
   });
@@ -273,7 +290,7 @@ bool TPelarcomNative::CallAsProc(const long lMethodNum, tVariant* paParams, cons
     if (!Ready()) return false;
     TVariantParams params(paParams, lSizeArray, memory_);
     faults_.reported = false;
-    if (obj_.CallAsProc(static_cast<std::int32_t>(lMethodNum), params) == 0) return true;
+    if (obj_.CallAsProc(Index(lMethodNum), params) == 0) return true;
     // A fault inside the body has been reported already; a refusal is explained here. 1C calls a
     // function as a procedure when the script drops its result: the receipt is not printed, and
     // the script must hear that.
@@ -290,7 +307,7 @@ bool TPelarcomNative::CallAsFunc(const long lMethodNum, tVariant* pvarRetValue, 
     TVariantParams params(paParams, lSizeArray, memory_);
     TValue result;
     faults_.reported = false;
-    if (obj_.CallAsFunc(static_cast<std::int32_t>(lMethodNum), result, params) != 0) {
+    if (obj_.CallAsFunc(Index(lMethodNum), result, params) != 0) {
       if (!faults_.reported) ExplainRefusal(lMethodNum, u" не возвращает значения: вызовите его как процедуру");
       return false;
     }

@@ -67,6 +67,8 @@ class TPelarcomNative final : public IComponentBase {
   // Runs an operation; an exception becomes a report and the `failed` answer.
   template <typename R, typename Body>
   R Guarded(R failed, Body&& body);
+  // Within a handler: reports the exception being handled.
+  void ReportInternalFault() noexcept;
   // Operations on the object's state need a successful Init and no Done yet; false after a report.
   bool Ready();
   // A text for the host; null after a report when there is no memory manager or no memory.

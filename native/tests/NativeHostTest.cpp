@@ -369,6 +369,25 @@ TEST_P(NativeObject, AFaultInsideAMethodReachesTheScript) {
   }
 }
 
+// A long is eight bytes on Linux: numbers that only their low 32 bits would make valid name nothing.
+TEST_P(NativeObject, NumbersBeyond32BitsNameNothing) {
+  const long big = (1L << 32) + 4;  // 4 in its low half: PrnCheck, Discount
+  EXPECT_EQ(obj->GetPropName(big, 0), nullptr);
+  EXPECT_EQ(obj->GetMethodName(big, 1), nullptr);
+  EXPECT_FALSE(obj->IsPropReadable(big));
+  EXPECT_FALSE(obj->HasRetVal(big));
+  EXPECT_EQ(obj->GetNParams(big), 0);
+  EXPECT_EQ(obj->MethodName(4, 1L << 32), u"ПечатьЧека");  // an alias other than 0
+  tVariant v = RawVariant(vtype::I4);
+  v.lVal = 10;
+  EXPECT_FALSE(obj->SetPropVal(big, &v));
+  EXPECT_EQ(obj->Prop(4), TValue::Int(0));
+  EXPECT_FALSE(obj->GetPropVal(big, &v));
+  EXPECT_FALSE(obj->CallAsFunc((1L << 32) + 10, &v, nullptr, 0));
+  EXPECT_FALSE(obj->CallAsProc((1L << 32) + 0, nullptr, 0));
+  ExpectErrors(4, "numbers beyond 32 bits");
+}
+
 TEST_P(NativeObject, NullPointersAreRefusedWithAnError) {
   EXPECT_FALSE(obj->RegisterExtensionAs(nullptr));
   EXPECT_EQ(obj->FindProp(nullptr), -1);
