@@ -2,7 +2,7 @@
 #include "native/PortDevice.h"
 #include "context/DataFolder.h"
 #include "platform/CodePage.h"
-#include "platform/tests/TempDir.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
