@@ -52,7 +52,7 @@ int TPelarcomObject::Init(IHostConnection* connection) {
     WriteTrace(ctx_, A("Создание объекта компоненты. Версия ") + ctx_.VersionText);
     return kOk;
   } catch (const std::exception& e) {
-    ReportLoadFailure(ctx_, e.what());
+    ReportLoadFailure(ctx_, e.what(), faultReport_);
     return kFalse;
   }
 }
@@ -373,12 +373,18 @@ TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
   }
 }
 
+void TPelarcomObject::MethodFault(std::int32_t number, const std::exception& e) {
+  const std::string text = A("Ошибка вызова метода ") + Narrow(NameForAlias(kMethods[number].names, 0)) + "\r\n" + e.what();
+  WriteTrace(ctx_, text);
+  if (faultReport_) faultReport_->ReportFault(text);
+}
+
 int TPelarcomObject::CallAsProc(std::int32_t number, IParams& params) {
   if (!IsProcedure(number)) return kFalse;
   try {
     RunProcedure(number);
   } catch (const std::exception& e) {
-    WriteTrace(ctx_, A("Ошибка вызова метода ") + Narrow(NameForAlias(kMethods[number].names, 0)) + "\r\n" + e.what());
+    MethodFault(number, e);
     return kFalse;
   }
   return kOk;
@@ -389,7 +395,7 @@ int TPelarcomObject::CallAsFunc(std::int32_t number, TValue& result, IParams& pa
   try {
     result = RunFunction(number, params);
   } catch (const std::exception& e) {
-    WriteTrace(ctx_, A("Ошибка вызова метода ") + Narrow(NameForAlias(kMethods[number].names, 0)) + "\r\n" + e.what());
+    MethodFault(number, e);
     return kFalse;
   }
   return kOk;

@@ -5,6 +5,7 @@
 #include "hostapi/AddInValue.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ class TPelarcomObject {
   ~TPelarcomObject();
   TPelarcomObject(const TPelarcomObject&) = delete;
   TPelarcomObject& operator=(const TPelarcomObject&) = delete;
+
+  // Where faults go besides the trace log; null (the default) shows Init's failure in a message
+  // box. Not owned; it must outlive the object's calls.
+  void SetFaultReport(IFaultReport* report) { faultReport_ = report; }
 
   // Lifecycle. Init returns 0, or 1 after showing why it failed; Done always 0.
   int Init(IHostConnection* connection);
@@ -54,6 +59,8 @@ class TPelarcomObject {
   void RefreshSettings();
   bool WriteSetting(std::int32_t number);
   void SetError(std::int32_t code, const std::string& text);
+  // The exception wrapper of the calls: the trace line, and the host's fault report if it has one.
+  void MethodFault(std::int32_t number, const std::exception& e);
   // The body of a value-returning method; throws on a fault the host must not see as a crash.
   TValue RunFunction(std::int32_t number, IParams& params);
   void RunProcedure(std::int32_t number);
@@ -79,6 +86,7 @@ class TPelarcomObject {
   bool ExecuteReceipt();
 
   TDriverContext& ctx_;
+  IFaultReport* faultReport_ = nullptr;
 
   // Fields behind the properties (texts in Windows-1251).
   std::int32_t isEnabled_ = 0;

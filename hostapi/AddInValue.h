@@ -79,3 +79,13 @@ class IHostConnection {
   // The host's main window; false when the connection offers no window support.
   virtual bool GetAppMainFrame(void*& window) = 0;
 };
+
+// Where an add-in object tells its host about a fault the user must see: an Init that failed, a
+// method that could not run. A host without one (COM) gets Init's failure as a message box and
+// finds a method's fault in the trace log; the Native API host passes both on to 1C's AddError.
+class IFaultReport {
+ public:
+  virtual ~IFaultReport() = default;
+  // `text` is Windows-1251.
+  virtual void ReportFault(const std::string& text) = 0;
+};

@@ -110,3 +110,21 @@ registered_prefix() {
   timeout 300 "$wine" wineboot -i >/dev/null 2>&1
   timeout 120 "$wine" regsvr32 /s "$_work/$(basename "$_dll")" || { echo "regsvr32 failed"; return 1; }
 }
+
+# show_tape TAPE: the emulator's paper tape, indented.
+show_tape() {
+  echo "== the emulator's paper tape"
+  sed 's/^/  | /' "$1"
+}
+
+# sale_receipt_first TAPE TABLES: whether the sale receipt, first on the tape, is the one the
+# sample tables must give (TABLES/sale-receipt.tape); says so either way.
+sale_receipt_first() {
+  _expected="$2/sale-receipt.tape"
+  if head -n "$(wc -l <"$_expected")" "$1" | diff -u "$_expected" -; then
+    echo "ok   the sale receipt on the tape equals the expected receipt"
+    return 0
+  fi
+  echo "FAIL: the sale receipt on the tape differs from the expected receipt"
+  return 1
+}

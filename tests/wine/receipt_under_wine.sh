@@ -7,22 +7,7 @@ set -u
 dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") tables=$(realpath "$4") work=$(realpath -m "$5")
 
 . "$(dirname "$0")/lib.sh"
-<<<<<<< HEAD
-find_wine
-new_prefix "$work"
-cp "$dll" "$hostsim" "$work/"
-
-cleanup() {
-  stop_emulator
-  stop_wine
-}
-trap cleanup EXIT
-
-timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
-=======
 registered_prefix "$work" "$dll" "$hostsim" || exit 1
->>>>>>> fiscal
 
 start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
 map_com1 "$pty" "$work" || exit 1
@@ -33,15 +18,7 @@ timeout 300 "$wine" "$work/$(basename "$hostsim")" receipt "$tables_win" 0 | tr 
 status=${PIPESTATUS[0]}
 
 stop_emulator  # it writes the tape when it stops
-echo "== the emulator's paper tape"
-sed 's/^/  | /' "$work/tape.txt"
-
-# The sale receipt, first on the tape, is the one the sample tables must give.
-expected="$tables/sale-receipt.tape"
-if head -n "$(wc -l <"$expected")" "$work/tape.txt" | diff -u "$expected" -; then
-  echo "ok   the sale receipt on the tape equals the expected receipt"
-else
-  echo "FAIL: the sale receipt on the tape differs from the expected receipt"; status=1
-fi
+show_tape "$work/tape.txt"
+sale_receipt_first "$work/tape.txt" "$tables" || status=1
 [ "$status" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit "$status"
