@@ -1,0 +1,40 @@
+#!/bin/bash
+# The guide against the library: pelarcom.dll registered in a throw-away Wine prefix, COM1 mapped
+# to the pseudo-terminal of ztv-emulator, the sample receipt tables in a folder of their own, and
+# the host simulator's script mode checking every name of the guide through COM and running the
+# twin script of every 1C example.
+#   guide_under_wine.sh DLL HOSTSIM_SCRIPT EMULATOR SOURCE_ROOT WORK
+set -u
+dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") root=$(realpath "$4") work=$(realpath -m "$5")
+
+. "$root/tests/wine/lib.sh"
+find_wine
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_russian_locale
+[ -d "$WINEPREFIX" ] && stop_wine
+rm -rf "$work"
+mkdir -p "$work/tables"
+cp "$dll" "$hostsim" "$work/"
+cp "$root"/examples/*.dbf "$work/tables/"
+
+cleanup() {
+  stop_emulator
+  stop_wine
+}
+trap cleanup EXIT
+
+timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
+start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
+map_com1 "$pty" "$work" || exit 1
+
+winpath() { timeout 60 "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+echo "== the guide under Wine (LC_ALL=${LC_ALL:-unset}), COM1 = $pty"
+timeout 600 "$wine" "$work/$(basename "$hostsim")" guide "$(winpath "$root/docs")" "$(winpath "$root/tests/guide/scripts")" \
+  "TABLES=$(winpath "$work/tables")" | tr -d '\r'
+status=${PIPESTATUS[0]}
+
+stop_emulator  # it writes the tape when it stops
+echo "== the emulator's paper tape"
+sed 's/^/  | /' "$work/tape.txt"
+exit "$status"
