@@ -12,7 +12,9 @@ endif()
 
 # Every source of the emulator folder, so that new command handlers join without a list to keep.
 file(GLOB ZTV_HOST_EMULATOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+include(${CMAKE_CURRENT_SOURCE_DIR}/TapeFont.cmake)
 list(APPEND ZTV_HOST_EMULATOR_SOURCES
+  ${ZTV_TAPE_FONT_SOURCE}
   ${CMAKE_SOURCE_DIR}/platform/Clock.cpp
   ${CMAKE_SOURCE_DIR}/platform/CodePage.cpp
   ${CMAKE_SOURCE_DIR}/platform/Hex.cpp

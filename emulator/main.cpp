@@ -4,8 +4,10 @@
 // --eeprom the register's EEPROM lives in a file (65536 bytes), read at start and written after
 // every EEPROM write, so a network number written by lineaddr holds after a restart: the
 // register then answers to the number the file holds (--net only names a fresh register's).
+// With --png the whole tape goes to one picture when it stops (text and QR codes in place).
 #include "PtyServer.h"
 #include "RegisterModel.h"
+#include "TapeImage.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 
@@ -44,13 +46,13 @@ void Usage() {
   std::fprintf(stderr,
                "usage: ztv-emulator [--model KEY] [--net N] [--reaction-us N] [--busy K] [--refuse]\n"
                "                    [--silent] [--serial N] [--state S] [--log FILE] [--tape FILE]\n"
-               "                    [--eeprom FILE] [--list-models]\n");
+               "                    [--eeprom FILE] [--png FILE] [--list-models]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string model = "100K-1001", logPath, tapePath, eepromPath;
+  std::string model = "100K-1001", logPath, tapePath, eepromPath, pngPath;
   long net = 0, reactionUs = 1000, busy = 0, serial = 12345678, state = 0;
   bool refuse = false, silent = false;
   for (int i = 1; i < argc; ++i) {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
     else if (a == "--log" && hasValue) logPath = argv[++i];
     else if (a == "--tape" && hasValue) tapePath = argv[++i];
     else if (a == "--eeprom" && hasValue) eepromPath = argv[++i];
+    else if (a == "--png" && hasValue) pngPath = argv[++i];
     else if (a == "--refuse") refuse = true;
     else if (a == "--silent") silent = true;
     else if (a == "--list-models") {
@@ -121,6 +124,13 @@ int main(int argc, char** argv) {
       std::fputs(reg.Tape.Utf8Text().c_str(), tape);
       std::fclose(tape);
     }
+  }
+  if (!pngPath.empty()) {
+    const std::string png = TapeToPng(reg.Tape);
+    std::FILE* picture = std::fopen(pngPath.c_str(), "wb");
+    const bool written = picture && std::fwrite(png.data(), 1, png.size(), picture) == png.size();
+    if (picture) std::fclose(picture);
+    if (!written) std::fprintf(stderr, "ztv-emulator: cannot write %s\n", pngPath.c_str());
   }
   return 0;
 }

@@ -24,7 +24,7 @@ trap cleanup EXIT
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1
 timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
 
-start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
+start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --png "$work/tape.png" --log "$work/line.log" || exit 1
 map_com1 "$pty" "$work" || exit 1
 
 tables_win=$(timeout 60 "$wine" winepath -w "$tables" 2>/dev/null | tr -d '\r')
@@ -33,7 +33,7 @@ timeout 300 "$wine" "$work/$(basename "$hostsim")" receipt "$tables_win" 0 | tr 
 status=${PIPESTATUS[0]}
 
 stop_emulator  # it writes the tape when it stops
-echo "== the emulator's paper tape"
+echo "== the emulator's paper tape (as a picture: $work/tape.png)"
 sed 's/^/  | /' "$work/tape.txt"
 
 # The sale receipt, first on the tape, is the one the sample tables must give.
