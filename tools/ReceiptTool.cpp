@@ -142,6 +142,14 @@ int main(int argc, char** argv) {
   THost host;
   TPelarcomObject obj(ctx);
   if (obj.Init(&host) != 0) return 1;
+  // On a terminal, a progress line follows the purchases as the register takes them.
+  if (isatty(STDERR_FILENO)) {
+    obj.Driver()->OnProgress = [](TZTV100K&, int percent) {
+      std::fprintf(stderr, "\r\x1b[K%s %d %%", u8"Покупки переданы ККМ:", percent);
+      if (percent >= 100) std::fprintf(stderr, "\r\x1b[K");
+      std::fflush(stderr);
+    };
+  }
   ctx.Settings->WriteString(settings::Section(), settings::PathToDBF, tables);
   ctx.Settings->WriteString(settings::Section(), settings::PortNumber, "COM1");
   ctx.Settings->WriteInteger(settings::Section(), settings::NetNum, o.net);

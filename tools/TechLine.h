@@ -23,6 +23,9 @@ class TTechLine {
   virtual std::int32_t ComNumber() const = 0;
 };
 
+// The machine's serial port number n (the driver names it), with a context on the system clock.
+std::unique_ptr<TTechLine> MakePortLine(std::int32_t number);
+
 // Sets up the line; null with the reason when it cannot (a port name that is no port, an
 // emulator that does not start, an emulator asked for where there is none).
 std::unique_ptr<TTechLine> OpenTechLine(const TLineOptions& options, const std::string& programPath, std::string& error);

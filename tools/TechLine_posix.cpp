@@ -15,17 +15,6 @@
 
 namespace {
 
-class TPortLine final : public TTechLine {
- public:
-  explicit TPortLine(std::int32_t number) : number_(number) {}
-  TDriverContext& Context() override { return ctx_; }
-  std::int32_t ComNumber() const override { return number_; }
-
- private:
-  TDriverContext ctx_;
-  std::int32_t number_;
-};
-
 class TEmulatedTechLine final : public TTechLine {
  public:
   explicit TEmulatedTechLine(const std::string& model)
@@ -80,7 +69,7 @@ std::unique_ptr<TTechLine> OpenTechLine(const TLineOptions& o, const std::string
   // A device path stands for port 1; a number is the driver's port n (ZTV_COMn, else /dev/ttyS(n-1)).
   if (!o.Port.empty() && o.Port[0] == '/') {
     setenv("ZTV_COM1", o.Port.c_str(), 1);
-    return std::make_unique<TPortLine>(1);
+    return MakePortLine(1);
   }
   char* end = nullptr;
   const long n = std::strtol(o.Port.c_str(), &end, 10);
@@ -88,7 +77,7 @@ std::unique_ptr<TTechLine> OpenTechLine(const TLineOptions& o, const std::string
     error = "--port takes a port number or a device path: " + o.Port;
     return nullptr;
   }
-  return std::make_unique<TPortLine>(static_cast<std::int32_t>(n));
+  return MakePortLine(static_cast<std::int32_t>(n));
 }
 
 void WriteText(bool toError, const std::string& utf8) {

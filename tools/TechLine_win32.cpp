@@ -1,7 +1,6 @@
 // Windows: only the machine's COM ports; the emulator lives on Linux.
 #include "TechLine.h"
 
-#include "driver/DriverContext.h"
 #include "platform/CodePage.h"
 
 #include <windows.h>
@@ -9,21 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-class TPortLine final : public TTechLine {
- public:
-  explicit TPortLine(std::int32_t number) : number_(number) {}
-  TDriverContext& Context() override { return ctx_; }
-  std::int32_t ComNumber() const override { return number_; }
-
- private:
-  TDriverContext ctx_;
-  std::int32_t number_;
-};
-
-}  // namespace
 
 std::unique_ptr<TTechLine> OpenTechLine(const TLineOptions& o, const std::string&, std::string& error) {
   if (o.Emulator || o.Pty) {
@@ -40,7 +24,7 @@ std::unique_ptr<TTechLine> OpenTechLine(const TLineOptions& o, const std::string
     error = "--port takes a COM port number (1, COM1, ...): " + o.Port;
     return nullptr;
   }
-  return std::make_unique<TPortLine>(static_cast<std::int32_t>(n));
+  return MakePortLine(static_cast<std::int32_t>(n));
 }
 
 void WriteText(bool toError, const std::string& utf8) {

@@ -10,13 +10,9 @@ dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") root=$(r
 tech=$(realpath "$6")
 
 . "$root/tests/wine/lib.sh"
-find_wine
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine_russian_locale
-[ -d "$WINEPREFIX" ] && stop_wine
-rm -rf "$work"
+wine_fresh_prefix "$work"
 mkdir -p "$work/tables"
-cp "$dll" "$hostsim" "$tech" "$work/"
+cp "$hostsim" "$tech" "$work/"
 cp "$root"/examples/*.dbf "$work/tables/"
 
 cleanup() {
@@ -24,11 +20,7 @@ cleanup() {
   stop_wine
 }
 trap cleanup EXIT
-
-timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
-start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
-map_com1 "$pty" "$work" || exit 1
+wine_dll_on_emulator "$dll" "$work" "$emulator" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
 
 winpath() { timeout 60 "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 echo "== the guide under Wine (LC_ALL=${LC_ALL:-unset}), COM1 = $pty"

@@ -8,11 +8,7 @@
 set -u
 root=$(realpath "$1") hostsim=$(realpath "$2") work=$(realpath -m "$3")
 . "$root/tests/wine/lib.sh"
-find_wine
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine_russian_locale
-[ -d "$WINEPREFIX" ] && stop_wine
-rm -rf "$work"
+wine_fresh_prefix "$work"
 mkdir -p "$work/unpacked"
 trap stop_wine EXIT
 passed=0 failed=0

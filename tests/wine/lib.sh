@@ -14,6 +14,33 @@ wine_russian_locale() {
   if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
 }
 
+# wine_fresh_prefix WORK: the 64-bit Wine of this machine (see find_wine) in the throw-away prefix
+# WORK/prefix, WORK emptied first, in the Russian locale when the machine has it.
+wine_fresh_prefix() {
+  find_wine
+  export WINEPREFIX="$1/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_russian_locale
+  [ -d "$WINEPREFIX" ] && stop_wine
+  rm -rf "$1"
+  mkdir -p "$1"
+}
+
+# wine_dll_on_emulator DLL WORK EMULATOR [ARGS...]: in the prefix of wine_fresh_prefix, registers
+# DLL (copied into WORK), starts EMULATOR with ARGS (see start_emulator; its output in
+# WORK/emulator.out) and maps COM1 to its pty. The caller stops both (stop_emulator, stop_wine).
+wine_dll_on_emulator() {
+  _dll=$1 _work=$2 _emulator=$3
+  shift 3
+  cp "$_dll" "$_work/"
+  timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+  if ! timeout 120 "$wine" regsvr32 /s "$_work/$(basename "$_dll")"; then
+    echo "regsvr32 failed"
+    return 1
+  fi
+  start_emulator "$_emulator" "$_work/emulator.out" "$@" || return 1
+  map_com1 "$pty" "$_work"
+}
+
 # stop_wine: ends the wine server of $WINEPREFIX and waits for it.
 stop_wine() {
   timeout 30 "$wineserver" -k >/dev/null 2>&1

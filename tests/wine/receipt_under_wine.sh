@@ -7,25 +7,16 @@ set -u
 dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") tables=$(realpath "$4") work=$(realpath -m "$5")
 
 . "$(dirname "$0")/lib.sh"
-find_wine
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine_russian_locale
-[ -d "$WINEPREFIX" ] && stop_wine
-rm -rf "$work"
-mkdir -p "$work"
-cp "$dll" "$hostsim" "$work/"
+wine_fresh_prefix "$work"
+cp "$hostsim" "$work/"
 
 cleanup() {
   stop_emulator
   stop_wine
 }
 trap cleanup EXIT
-
-timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
-
-start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --png "$work/tape.png" --log "$work/line.log" || exit 1
-map_com1 "$pty" "$work" || exit 1
+wine_dll_on_emulator "$dll" "$work" "$emulator" --net 0 --tape "$work/tape.txt" --png "$work/tape.png" \
+  --log "$work/line.log" || exit 1
 
 tables_win=$(timeout 60 "$wine" winepath -w "$tables" 2>/dev/null | tr -d '\r')
 echo "== receipt through COM under Wine (LC_ALL=${LC_ALL:-unset}), COM1 = $pty, tables $tables_win"
