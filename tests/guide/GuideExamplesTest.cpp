@@ -101,6 +101,11 @@ TEST(GuideScripts, ReadsStepsAndRefusesWhatIsNotAStep) {
                        "object Pelarcom",   "func X(>)",           "get X = \"a\"b\"",   "array A = 1, 2",
                        "set X = 12abc"};
   for (const char* line : bad) EXPECT_FALSE(guide::ParseScript(line, steps, error)) << line;
+  // "using" goes on with an object made before: no call, but the steps after it are its.
+  ASSERT_TRUE(guide::ParseScript("using AddIn.DIDIZ1I1Z\nfunc Отключить($Ид) = true\n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].Call.Object, "AddIn.DIDIZ1I1Z");
+  EXPECT_FALSE(guide::ParseScript("using Pelarcom", steps, error));
   EXPECT_FALSE(guide::ParseScript("\n\nset X", steps, error));
   EXPECT_EQ(error.rfind("line 3:", 0), 0u) << error;
 }
