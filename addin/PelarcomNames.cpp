@@ -35,22 +35,15 @@ const TMethodInfo kMethods[kMethodCount] = {
     {u"GetTimeKKM,ПолучитьВремяККМ", 6, true},
 };
 
-std::u16string NameForAlias(const char16_t* names, int alias) {
-  const std::u16string text(names);
-  const auto comma = text.find(u',');
-  if (alias == 0) return comma == std::u16string::npos ? text : text.substr(0, comma);
-  return comma == std::u16string::npos ? std::u16string() : text.substr(comma + 1);
-}
-
 int FindName(const char16_t* const* names, int count, const std::u16string& name) {
   for (int i = 0; i < count; ++i)
-    if (NameForAlias(names[i], 0) == name || NameForAlias(names[i], 1) == name) return i;
+    if (NameMatches(names[i], name)) return i;
   return -1;
 }
 
 int FindMethodName(const std::u16string& name) {
   for (int i = 0; i < kMethodCount; ++i)
-    if (NameForAlias(kMethods[i].names, 0) == name || NameForAlias(kMethods[i].names, 1) == name) return i;
+    if (NameMatches(kMethods[i].names, name)) return i;
   return -1;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The names under which 1C:Enterprise code sees the receipt-online object's properties and
 // methods: one text per entry, "English,Russian".
+#include "hostapi/NameTable.h"
+
 #include <string>
 
 namespace pelarcom {
@@ -27,9 +29,7 @@ struct TMethodInfo {
 extern const char16_t* const kPropNames[kPropCount];
 extern const TMethodInfo kMethods[kMethodCount];
 
-// The part of a name text that an alias selects: alias 0 the part before the first comma (the
-// whole text without a comma), any other alias the part after it (empty without a comma).
-std::u16string NameForAlias(const char16_t* names, int alias);
+using ::NameForAlias;
 
 // The entry whose English or Russian name equals `name` exactly (case-sensitive), or -1.
 int FindName(const char16_t* const* names, int count, const std::u16string& name);

@@ -1,5 +1,6 @@
 #include "PelarcomObject.h"
 #include "hostapi/AddInIdentity.h"
+#include "hostapi/AddInLoad.h"
 
 #include "dbf/TbDBF.h"
 #include "driver/DeviceErrors.h"
@@ -8,9 +9,6 @@
 #include "context/DataFolder.h"
 #include "context/Trace.h"
 #include "platform/CodePage.h"
-#include "platform/MessageBox.h"
-#include "platform/ModuleVersion.h"
-#include "platform/Registry.h"
 #include "receipt/CashRegister.h"
 
 #include <cstdio>
@@ -41,9 +39,7 @@ TPelarcomObject::~TPelarcomObject() = default;
 
 int TPelarcomObject::Init(IHostConnection* connection) {
   try {
-    void* mainWindow = nullptr;
-    if (!connection || !connection->GetAppMainFrame(mainWindow))
-      throw std::runtime_error(A("Хост не предоставил интерфейс IExtWndsSupport"));
+    void* mainWindow = RequireMainWindow(connection);
     driver_ = std::make_unique<TCashRegister>(ctx_);
     driver_->Receipt->ClearHeader();
     driver_->Receipt->ClearFooter();
@@ -52,15 +48,11 @@ int TPelarcomObject::Init(IHostConnection* connection) {
     PrepareDataFolder(ctx_, mainWindow, pathDBF_);
     discount_ = 0;
     credit_ = 0;
-    // The version of the file registered for this object, which may be another copy than ours.
-    const std::string path =
-        ReadClassesRootDefault("CLSID\\" + ClassIdText(identity::Pelarcom.ClassId) + "\\InprocServer32");
-    ctx_.VersionText = FileVersionText(path);
+    ctx_.VersionText = RegisteredVersionText(identity::Pelarcom);
     WriteTrace(ctx_, A("Создание объекта компоненты. Версия ") + ctx_.VersionText);
     return kOk;
   } catch (const std::exception& e) {
-    const std::string text = A("Ошибка загрузки компоненты\r\n") + e.what();
-    if (!ShowMessageBox(nullptr, text, "pelarcom.dll", TMessageIcon::Error)) WriteTrace(ctx_, text);
+    ReportLoadFailure(ctx_, e.what());
     return kFalse;
   }
 }

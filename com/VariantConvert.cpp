@@ -1,5 +1,7 @@
 #include "VariantConvert.h"
 
+#include "ParamArray.h"
+
 #include <oleauto.h>
 
 #include <climits>
@@ -49,6 +51,10 @@ TValue FromVariant(const VARIANT& in) {
       break;
     case VT_BOOL: out = TValue::Bool(V_BOOL(&v) != VARIANT_FALSE); break;
     case VT_BSTR: out = TValue::Text(FromBstr(V_BSTR(&v))); break;
+    // An automation object is taken for the host's list: its members are looked up when used.
+    case VT_DISPATCH:
+      if (V_DISPATCH(&v)) out = TValue::Object(HostList(V_DISPATCH(&v)));
+      break;
     default: break;
   }
   VariantClear(&v);

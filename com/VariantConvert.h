@@ -11,7 +11,8 @@ std::u16string FromBstr(BSTR text);
 // A new BSTR (the caller owns it); nullptr only when memory runs out.
 BSTR ToBstr(const std::u16string& text);
 
-// The value a VARIANT holds (by reference too); types the add-ins do not take give Kind::Other.
+// The value a VARIANT holds (by reference too); an automation object is the host's list object
+// (Kind::Object); types the add-ins do not take give Kind::Other.
 TValue FromVariant(const VARIANT& v);
 // Fills an initialised-or-empty VARIANT; clears what it held before.
 void ToVariant(const TValue& value, VARIANT& v);

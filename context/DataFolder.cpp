@@ -10,7 +10,7 @@ const std::string& settings::Section() {
   return section;
 }
 
-void PrepareDataFolder(TContext& ctx, void* ownerWindow, std::string& pathDBF) {
+void FindDataFolder(TContext& ctx, void* ownerWindow) {
   std::string folder;
   const std::int32_t rc = ctx.AppDataLookup ? ctx.AppDataLookup(ownerWindow, folder)
                                             : AppDataFolder(ownerWindow, folder);
@@ -24,14 +24,22 @@ void PrepareDataFolder(TContext& ctx, void* ownerWindow, std::string& pathDBF) {
   folder += std::string("Norvel") + fs::PathDelim + "pelarcom";
   ctx.DataFolder = folder;
   fs::ForceDirectories(folder);  // a folder that cannot be made shows later as unwritable settings
+}
+
+void PrepareTraceFolder(TContext& ctx) {
+  ctx.TraceFolder = ctx.DataFolder + fs::PathDelim + "TraceLog";
+  fs::ForceDirectories(ctx.TraceFolder);
+  ctx.TraceFolder += fs::PathDelim;
+}
+
+void PrepareDataFolder(TContext& ctx, void* ownerWindow, std::string& pathDBF) {
+  FindDataFolder(ctx, ownerWindow);
+  const std::string& folder = ctx.DataFolder;
   pathDBF = folder;
 
   if (!ctx.Settings) ctx.Settings = std::make_unique<TIniFile>(folder + fs::PathDelim + "Pelarcom.ini");
   ctx.TraceEnabled = ctx.Settings->ReadBool(settings::Section(), settings::Trace, true);
-
-  ctx.TraceFolder = folder + fs::PathDelim + "TraceLog";
-  fs::ForceDirectories(ctx.TraceFolder);
-  ctx.TraceFolder += fs::PathDelim;
+  PrepareTraceFolder(ctx);
 }
 
 int PortNumberFromText(const std::string& text) {

@@ -27,6 +27,11 @@ class EDataFolderError : public std::runtime_error {
 // the shell's folder lookup fails.
 void PrepareDataFolder(TContext& ctx, void* ownerWindow, std::string& pathDBF);
 
+// Its parts for an object that keeps no settings: the data folder found in the user's
+// application data and created (throws EDataFolderError as above), and the trace folder under it.
+void FindDataFolder(TContext& ctx, void* ownerWindow);
+void PrepareTraceFolder(TContext& ctx);
+
 // The port number n of a "COMn" text: the characters after "COM", at most two of them, as an
 // integer; 1 when they are missing or not a number.
 int PortNumberFromText(const std::string& text);

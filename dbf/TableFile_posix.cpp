@@ -51,15 +51,23 @@ class TPosixTableFile : public TTableFile {
   int fd_;
 };
 
+class TPosixTableFiles : public ITableFileSystem {
+ public:
+  bool Exists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  std::unique_ptr<TTableFile> Open(const std::string& path, bool writable) override {
+    const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) throw EDBFError("Open: Cannot open table file '" + path + "': " + Reason());
+    return std::make_unique<TPosixTableFile>(fd);
+  }
+};
+
 }  // namespace
 
-std::unique_ptr<TTableFile> TTableFile::Open(const std::string& path, bool writable) {
-  const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) throw EDBFError("Open: Cannot open table file '" + path + "': " + Reason());
-  return std::make_unique<TPosixTableFile>(fd);
-}
-
-bool TTableFile::Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+std::shared_ptr<ITableFileSystem> SystemTableFiles() {
+  static const std::shared_ptr<ITableFileSystem> files = std::make_shared<TPosixTableFiles>();
+  return files;
 }

@@ -67,17 +67,25 @@ class TWin32TableFile : public TTableFile {
   HANDLE h_;
 };
 
+class TWin32TableFiles : public ITableFileSystem {
+ public:
+  bool Exists(const std::string& path) override {
+    const DWORD attr = GetFileAttributesA(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  std::unique_ptr<TTableFile> Open(const std::string& path, bool writable) override {
+    // Others may read the table meanwhile, but nobody else may write it.
+    const HANDLE h = CreateFileA(path.c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                                 FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw EDBFError("Open: Cannot open table file '" + path + "': " + Reason());
+    return std::make_unique<TWin32TableFile>(h);
+  }
+};
+
 }  // namespace
 
-std::unique_ptr<TTableFile> TTableFile::Open(const std::string& path, bool writable) {
-  // Others may read the table meanwhile, but nobody else may write it.
-  const HANDLE h = CreateFileA(path.c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw EDBFError("Open: Cannot open table file '" + path + "': " + Reason());
-  return std::make_unique<TWin32TableFile>(h);
-}
-
-bool TTableFile::Exists(const std::string& path) {
-  const DWORD attr = GetFileAttributesA(path.c_str());
-  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+std::shared_ptr<ITableFileSystem> SystemTableFiles() {
+  static const std::shared_ptr<ITableFileSystem> files = std::make_shared<TWin32TableFiles>();
+  return files;
 }

@@ -32,7 +32,11 @@ std::uint32_t GetLe(const unsigned char* p, int bytes) {
 
 }  // namespace
 
-TTbDBF::TTbDBF() { SetFormatSettings(SystemLocaleFormats()); }
+TTbDBF::TTbDBF() : TTbDBF(nullptr) {}
+
+TTbDBF::TTbDBF(std::shared_ptr<ITableFileSystem> files) : files_(files ? std::move(files) : SystemTableFiles()) {
+  SetFormatSettings(SystemLocaleFormats());
+}
 
 TTbDBF::~TTbDBF() {
   try {
@@ -54,8 +58,8 @@ void TTbDBF::SetReadOnly(bool value) {
 // ---- open and close -------------------------------------------------------------------------
 
 void TTbDBF::InternalOpen() {
-  if (!TTableFile::Exists(tableName_)) throw EDBFError("Open: Table file not found");
-  file_ = TTableFile::Open(tableName_, !readOnly_);
+  if (!files_->Exists(tableName_)) throw EDBFError("Open: Table file not found");
+  file_ = files_->Open(tableName_, !readOnly_);
   try {
     const TTableLayout layout = ReadTableLayout(*file_);
     std::memcpy(header_, layout.Header, sizeof header_);

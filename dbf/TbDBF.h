@@ -20,8 +20,10 @@ enum TCharSet {
 
 class TTbDBF : public TDataSet {
  public:
-  // Regional settings start as the system's; SetFormatSettings fixes them.
+  // Regional settings start as the system's; SetFormatSettings fixes them. The table file is
+  // opened from `files`, the system's files when none (or null) is given.
   TTbDBF();
+  explicit TTbDBF(std::shared_ptr<ITableFileSystem> files);
   ~TTbDBF() override;
 
   // The full path of the .dbf file. Changing it on an open table raises EDatabaseError.
@@ -79,6 +81,7 @@ class TTbDBF : public TDataSet {
   bool readOnly_ = false;
   TCharSet charSet_ = csDos886;
 
+  std::shared_ptr<ITableFileSystem> files_;
   std::unique_ptr<TTableFile> file_;
   TRecordWindow window_;
   unsigned char header_[32] = {};

@@ -1,6 +1,7 @@
 #include "PrintOutHandlers.h"
 
 #include "RegisterModel.h"
+#include "platform/Clock.h"
 #include "platform/Hex.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ constexpr int kMaxModules = 41;
 TCommandOutcome Answer(bool taken) { return TCommandOutcome{true, TRegisterModel::Reply({taken ? std::uint8_t{1} : std::uint8_t{0}})}; }
 
 
-TCommandOutcome PrintOut(TRegisterModel& r, const TPayload& p) {
+TCommandOutcome PrintOut(TRegisterModel& r, const TPayload& p, const TPrintOutTiming& timing) {
   if (p.empty()) return Answer(false);
   switch (p[0]) {
     case 1:  // end of the print-out: the paper is advanced past the tear bar
@@ -32,6 +33,8 @@ TCommandOutcome PrintOut(TRegisterModel& r, const TPayload& p) {
     case 4: {  // QR bitmap: module count, 6 bytes per row
       if (p.size() < 2 || p[1] < 21 || p[1] > kMaxModules || p.size() != 2u + 6u * p[1]) return Answer(false);
       r.Tape.PrintPicture(p[1], TPayload(p.begin() + 2, p.end()));
+      // The answer goes out at once; then the printer is busy with the picture.
+      r.DeafUntilMs = r.Clock().TickMs() + static_cast<std::uint64_t>(timing.QrRowMs) * p[1];
       return Answer(true);
     }
     case 5: {  // 64-byte block, printed as four lines of hexadecimal digits
@@ -46,4 +49,6 @@ TCommandOutcome PrintOut(TRegisterModel& r, const TPayload& p) {
 
 }  // namespace
 
-void InstallPrintOutHandlers(TRegisterModel& model) { model.SetHandler(0xA1, PrintOut); }
+void InstallPrintOutHandlers(TRegisterModel& model, TPrintOutTiming timing) {
+  model.SetHandler(0xA1, [timing](TRegisterModel& r, const TPayload& p) { return PrintOut(r, p, timing); });
+}

@@ -4,10 +4,14 @@
 // --eeprom the register's EEPROM lives in a file (65536 bytes), read at start and written after
 // every EEPROM write, so a network number written by lineaddr holds after a restart: the
 // register then answers to the number the file holds (--net only names a fresh register's).
-// With --png the whole tape goes to one picture when it stops (text and QR codes in place).
+// With --tape the printed lines go to a text file when it stops, with --pictures every QR code it
+// printed goes to PREFIX1.png, PREFIX2.png, ... beside them, and with --png the whole tape goes to
+// one picture (text and QR codes in place).
+#include "PrintOutHandlers.h"
 #include "PtyServer.h"
 #include "RegisterModel.h"
 #include "TapeImage.h"
+#include "TapePng.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 
@@ -42,18 +46,28 @@ void SaveEeprom(const std::string& path, const TRegisterModel::TMemory& eeprom) 
   }
 }
 
+// A picture the emulator keeps when it stops; a file it cannot write is said, not fatal.
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) std::fclose(f);
+  if (!written) std::fprintf(stderr, "ztv-emulator: cannot write %s\n", path.c_str());
+}
+
 void Usage() {
   std::fprintf(stderr,
                "usage: ztv-emulator [--model KEY] [--net N] [--reaction-us N] [--busy K] [--refuse]\n"
                "                    [--silent] [--serial N] [--state S] [--log FILE] [--tape FILE]\n"
-               "                    [--eeprom FILE] [--png FILE] [--list-models]\n");
+               "                    [--eeprom FILE] [--pictures PREFIX] [--qr-row-ms N] [--png FILE]\n"
+               "                    [--list-models]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string model = "100K-1001", logPath, tapePath, eepromPath, pngPath;
+  std::string model = "100K-1001", logPath, tapePath, eepromPath, picturePrefix, pngPath;
   long net = 0, reactionUs = 1000, busy = 0, serial = 12345678, state = 0;
+  long qrRowMs = static_cast<long>(TPrintOutTiming().QrRowMs);
   bool refuse = false, silent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -67,6 +81,8 @@ int main(int argc, char** argv) {
     else if (a == "--log" && hasValue) logPath = argv[++i];
     else if (a == "--tape" && hasValue) tapePath = argv[++i];
     else if (a == "--eeprom" && hasValue) eepromPath = argv[++i];
+    else if (a == "--pictures" && hasValue) picturePrefix = argv[++i];
+    else if (a == "--qr-row-ms" && hasValue) qrRowMs = std::strtol(argv[++i], nullptr, 10);
     else if (a == "--png" && hasValue) pngPath = argv[++i];
     else if (a == "--refuse") refuse = true;
     else if (a == "--silent") silent = true;
@@ -80,7 +96,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (net < 0 || net > 15 || reactionUs < 0 || busy < 0 || serial < 0 || serial > 99999999 || state < 0 || state > 255) {
+  if (net < 0 || net > 15 || reactionUs < 0 || busy < 0 || serial < 0 || serial > 99999999 || state < 0 || state > 255 ||
+      qrRowMs < 0 || qrRowMs > 10000) {
     Usage();
     return 2;
   }
@@ -97,6 +114,7 @@ int main(int argc, char** argv) {
   reg.Silent = silent;
   reg.SetSerial(static_cast<std::uint32_t>(serial));
   reg.SetState(static_cast<std::uint8_t>(state));
+  InstallPrintOutHandlers(reg, TPrintOutTiming{static_cast<std::uint32_t>(qrRowMs)});
   std::FILE* log = logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "a");
   if (log) {
     reg.Log = [log](const std::string& line) {
@@ -125,12 +143,11 @@ int main(int argc, char** argv) {
       std::fclose(tape);
     }
   }
-  if (!pngPath.empty()) {
-    const std::string png = TapeToPng(reg.Tape);
-    std::FILE* picture = std::fopen(pngPath.c_str(), "wb");
-    const bool written = picture && std::fwrite(png.data(), 1, png.size(), picture) == png.size();
-    if (picture) std::fclose(picture);
-    if (!written) std::fprintf(stderr, "ztv-emulator: cannot write %s\n", pngPath.c_str());
+  int number = 0;
+  for (const TTapePicture& picture : reg.Tape.Pictures()) {
+    if (picturePrefix.empty()) break;
+    WriteBytes(picturePrefix + std::to_string(++number) + ".png", PictureToPng(picture));
   }
+  if (!pngPath.empty()) WriteBytes(pngPath, TapeToPng(reg.Tape));
   return 0;
 }

@@ -3,27 +3,33 @@
 // BSTR and SAFEARRAY to and from these, so the objects themselves are plain C++ and testable
 // without COM.
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+class IParams;
+
 struct TValue {
-  enum class Kind { Empty, Int, Double, Bool, Text, Other };
+  enum class Kind { Empty, Int, Double, Bool, Text, Object, Other };
   Kind kind = Kind::Empty;
   std::int32_t i = 0;
   double d = 0;
   bool b = false;
   std::u16string text;
+  // The host's numbered-list object (Kind::Object): used only through Count, Get and Set.
+  std::shared_ptr<IParams> object;
 
   static TValue Int(std::int32_t v) { TValue x; x.kind = Kind::Int; x.i = v; return x; }
   static TValue Double(double v) { TValue x; x.kind = Kind::Double; x.d = v; return x; }
   static TValue Bool(bool v) { TValue x; x.kind = Kind::Bool; x.b = v; return x; }
   static TValue Text(std::u16string v) { TValue x; x.kind = Kind::Text; x.text = std::move(v); return x; }
-  // A value of a type the add-ins do not take (an array, an object, a date ...).
+  static TValue Object(std::shared_ptr<IParams> v) { TValue x; x.kind = Kind::Object; x.object = std::move(v); return x; }
+  // A value of a type the add-ins do not take (an array, a date, an object without Count ...).
   static TValue Other() { TValue x; x.kind = Kind::Other; return x; }
 
   bool operator==(const TValue& o) const {
-    return kind == o.kind && i == o.i && d == o.d && b == o.b && text == o.text;
+    return kind == o.kind && i == o.i && d == o.d && b == o.b && text == o.text && object == o.object;
   }
 };
 
@@ -42,6 +48,8 @@ class EParamError : public std::out_of_range {
 };
 
 // The host's array of method parameters: elements 0..Count()-1, output parameters written back.
+// The host's device-parameter list object has the same three members, reached late-bound; any of
+// them may then fail, which it reports by throwing EParamError too.
 class IParams {
  public:
   virtual ~IParams() = default;

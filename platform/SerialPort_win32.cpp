@@ -1,11 +1,26 @@
 // The serial port on a Windows COM device. The ninth bit is the DCB parity: MARKPARITY for
-// address bytes, SPACEPARITY for data bytes. The port is opened without overlapped I/O, so the
-// wait for input checks the queue with ClearCommError and sleeps 1 ms between checks.
+// address bytes, SPACEPARITY for data bytes.
+//
+// The wait for input is the system's own: a read of the bytes still missing, under read
+// time-outs that end it when they have all arrived or when its time is up (a total time-out, no
+// interval). The thread sleeps in the system meanwhile and wakes with the last byte, not at the
+// next step of a sleep. The bytes such a read takes are held here and count as waiting input
+// until Read hands them on or Purge discards them.
+//
+// A blocking read, not an overlapped one: under Wine, where the Windows build is tested, an
+// overlapped read and its event cost several requests to the wine server per wait, a blocking
+// one waits on the device in the calling process. Each change of the time-outs is a request to
+// the wine server too, so a wait is cut into reads of one fixed step and the time-outs mostly
+// stay as they are.
 #include "SerialPort.h"
 
 #include "Clock.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -19,6 +34,10 @@ std::string SystemMessage(DWORD code) {
   while (!out.empty() && static_cast<unsigned char>(out.back()) <= ' ') out.pop_back();
   return out;
 }
+
+// A wait is cut into reads of at most this many milliseconds, so that the device's time-outs
+// stay the same from one wait to the next.
+const std::uint64_t kStepMs = 50;
 
 class TComPort : public ISerialPort {
  public:
@@ -77,6 +96,11 @@ class TComPort : public ISerialPort {
   bool GetTimeouts(TPortTimeouts& timeouts) override {
     COMMTIMEOUTS t{};
     if (!GetCommTimeouts(h_, &t)) return false;
+    if (waitMs_) {  // the device has a wait's read time-outs; the caller's are kept here
+      t.ReadIntervalTimeout = own_.ReadIntervalTimeout;
+      t.ReadTotalTimeoutMultiplier = own_.ReadTotalTimeoutMultiplier;
+      t.ReadTotalTimeoutConstant = own_.ReadTotalTimeoutConstant;
+    }
     timeouts = {t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant,
                 t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant};
     return true;
@@ -85,13 +109,17 @@ class TComPort : public ISerialPort {
   bool SetTimeouts(const TPortTimeouts& timeouts) override {
     COMMTIMEOUTS t{timeouts.ReadIntervalMs, timeouts.ReadPerByteMs, timeouts.ReadConstantMs,
                    timeouts.WritePerByteMs, timeouts.WriteConstantMs};
-    return SetCommTimeouts(h_, &t) != 0;
+    if (!SetCommTimeouts(h_, &t)) return false;
+    waitMs_ = 0;
+    return true;
   }
 
   bool Purge(bool abort) override {
     DWORD flags = PURGE_RXCLEAR | PURGE_TXCLEAR;
     if (abort) flags |= PURGE_RXABORT | PURGE_TXABORT;
-    return PurgeComm(h_, flags) != 0;
+    if (!PurgeComm(h_, flags)) return false;
+    held_.clear();
+    return true;
   }
 
   bool ClearDtr() override { return EscapeCommFunction(h_, CLRDTR) != 0; }
@@ -100,25 +128,52 @@ class TComPort : public ISerialPort {
     DWORD errors = 0;
     COMSTAT stat{};
     if (!ClearCommError(h_, &errors, &stat)) return 0;
-    return stat.cbInQue;
+    return stat.cbInQue + static_cast<std::uint32_t>(held_.size());
   }
 
   std::uint32_t WaitInput(std::uint32_t count, std::uint32_t timeoutMs) override {
     IClock& clock = SystemClock();  // millisecond steps, not the 10-16 ms of GetTickCount64
     const std::uint64_t start = clock.TickMs();
-    std::uint32_t seen = InputCount();
-    // Bounded by the time-out; the 1 ms sleep keeps the processor free between checks.
-    while (seen < count && clock.TickMs() - start < timeoutMs) {
-      ::Sleep(1);
-      seen = InputCount();
+    // Bounded by the time-out: each pass blocks in one read for one step at most.
+    for (;;) {
+      const std::uint32_t seen = InputCount();
+      const std::size_t before = held_.size();
+      if (before >= count) return seen;
+      const std::uint64_t elapsed = clock.TickMs() - start;
+      // Bytes already in the system's queue are taken at once, whatever the time-outs, so that
+      // the Read that follows finds them here.
+      if (seen < count) {
+        if (elapsed >= timeoutMs) return seen;
+        const std::uint64_t step = std::min<std::uint64_t>(timeoutMs - elapsed, kStepMs);
+        if (!LendReadTimeouts(static_cast<DWORD>(step))) return SleepOut(elapsed, timeoutMs);
+      }
+      // One read for every byte still missing beyond those held; it returns what came in time
+      // (a time-out is no failure).
+      const DWORD missing = count - static_cast<DWORD>(before);
+      held_.resize(before + missing);
+      DWORD got = 0;
+      const bool read = ReadFile(h_, &held_[before], missing, &got, nullptr) != 0;
+      held_.resize(before + got);
+      if (!read) return SleepOut(clock.TickMs() - start, timeoutMs);
+      if (got == missing) return InputCount();
     }
-    return seen;
   }
 
   std::size_t Read(std::uint8_t* data, std::size_t size) override {
-    DWORD got = 0;
-    if (!ReadFile(h_, data, static_cast<DWORD>(size), &got, nullptr)) return got;
-    return got;
+    // What a wait took comes first, as it came first on the line.
+    const std::size_t n = std::min(size, held_.size());
+    std::memcpy(data, held_.data(), n);
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (n == size) return n;
+    // Bytes the system holds already come at once under any time-outs; the rest may have to be
+    // waited for, and on the caller's time-outs.
+    if (waitMs_ && InputCount() < size - n) {
+      if (!SetCommTimeouts(h_, &own_)) return n;
+      waitMs_ = 0;
+    }
+    DWORD got = 0;  // set by a failed read too, to what it did read
+    ReadFile(h_, data + n, static_cast<DWORD>(size - n), &got, nullptr);
+    return n + got;
   }
 
   std::size_t Write(const std::uint8_t* data, std::size_t size) override {
@@ -131,11 +186,38 @@ class TComPort : public ISerialPort {
     if (h_ == INVALID_HANDLE_VALUE) return false;
     if (!CloseHandle(h_)) return false;
     h_ = INVALID_HANDLE_VALUE;
+    held_.clear();
     return true;
   }
 
  private:
+  // Gives the device the read time-outs of a wait of `ms` milliseconds (a total time-out, no
+  // interval), keeping the caller's own for a read that may have to wait on them; the write
+  // time-outs stay. Most waits use the same step, and an unchanged one costs no call. False
+  // when the system refuses.
+  bool LendReadTimeouts(DWORD ms) {
+    if (ms == waitMs_) return true;
+    if (!waitMs_ && !GetCommTimeouts(h_, &own_)) return false;
+    COMMTIMEOUTS wait = own_;
+    wait.ReadIntervalTimeout = 0;
+    wait.ReadTotalTimeoutMultiplier = 0;
+    wait.ReadTotalTimeoutConstant = ms;
+    if (!SetCommTimeouts(h_, &wait)) return false;
+    waitMs_ = ms;
+    return true;
+  }
+
+  // A port that refuses the wait's time-outs or its read cannot be waited on; the rest of the
+  // time is slept instead, so that no caller spins on it. Returns the input count then.
+  std::uint32_t SleepOut(std::uint64_t elapsed, std::uint32_t timeoutMs) {
+    if (elapsed < timeoutMs) ::Sleep(static_cast<DWORD>(timeoutMs - elapsed));
+    return InputCount();
+  }
+
   HANDLE h_;
+  std::vector<std::uint8_t> held_;  // received bytes a wait has taken from the system's queue
+  COMMTIMEOUTS own_{};              // the caller's time-outs while a wait's are set
+  DWORD waitMs_ = 0;                // the total read time-out of a wait the device has now; 0: none
 };
 
 }  // namespace

@@ -6,7 +6,14 @@
 //                     prints a sale, a return and an empty receipt from the receipt tables in
 //                     FOLDER on the register at COM1, reads its journal, clock and serial number
 //                     and frees the port, exactly as 1C:Enterprise calls them
+//   hostsim fiscal [LINK...]
+//                     the fiscal-register object (FiscalScenario.cpp): its answers through COM,
+//                     the host's parameter list object, and 1C's generic fiscal-driver sequence on
+//                     the register at COM1, with the ЕГАИС print-out of the given links
+#include "FiscalScenario.h"
 #include "HostConnection.h"
+#include "WineChecks.h"
+#include "HostSimSupport.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
 #include "platform/Hex.h"
@@ -26,91 +33,12 @@
 
 namespace {
 
-int g_passed = 0;
-int g_failed = 0;
+using namespace hostsim;
 
-void Check(bool ok, const std::string& what) {
-  (ok ? g_passed : g_failed)++;
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-}
-
-std::string Utf8(const wchar_t* w, size_t n) {
-  return cp::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w), n));
-}
-std::string Utf8(BSTR b) { return b ? Utf8(b, SysStringLen(b)) : std::string(); }
 // A text padded with blanks to `width` characters (not bytes), for columns of Russian names.
 std::string Pad(BSTR b, size_t width) {
   const size_t n = b ? SysStringLen(b) : 0;
   return Utf8(b) + std::string(n < width ? width - n : 1, ' ');
-}
-bool BstrIs(BSTR b, const wchar_t* expected) { return b && std::wcscmp(b, expected) == 0; }
-
-// A BSTR owned for the length of one call.
-struct TBstr {
-  BSTR b;
-  explicit TBstr(const wchar_t* text) : b(SysAllocString(text)) {}
-  ~TBstr() { SysFreeString(b); }
-};
-
-// A host-made VARIANT array of parameters.
-struct TParams {
-  SAFEARRAY* sa;
-  explicit TParams(long count) {
-    SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
-    sa = SafeArrayCreate(VT_VARIANT, 1, &bound);
-  }
-  ~TParams() { SafeArrayDestroy(sa); }
-  VARIANT Get(long i) {
-    VARIANT v;
-    VariantInit(&v);
-    SafeArrayGetElement(sa, &i, &v);
-    return v;
-  }
-};
-
-
-std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
-std::string RegisteredPath() {
-  char buf[MAX_PATH] = {};
-  LONG size = sizeof buf;
-  const std::string key = "CLSID\\" + ClassIdText(identity::Pelarcom.ClassId) + "\\InprocServer32";
-  RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), buf, &size);
-  return buf;
-}
-
-std::string FileVersion(const std::string& path) {
-  DWORD h = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &h);
-  if (!size) return {};
-  std::vector<char> block(size);
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT len = 0;
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()) ||
-      !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &len) || !info)
-    return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
-                HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
-  return text;
-}
-
-IInitDone* Create() {
-  CLSID clsid;
-  if (FAILED(CLSIDFromProgID(WideAscii(identity::Pelarcom.ProgId).c_str(), &clsid))) return nullptr;
-  IInitDone* obj = nullptr;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(&obj))))
-    return nullptr;
-  return obj;
 }
 
 int List(ILanguageExtender* ext) {
@@ -146,16 +74,6 @@ int List(ILanguageExtender* ext) {
   return 0;
 }
 
-// The name of today's trace file. Init may run across midnight, so the day is taken just before
-// and just after it, and the creation line is looked for in both files.
-std::string TraceDayName() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  char day[32];
-  std::snprintf(day, sizeof day, "%04u.%02u.%02u.log", st.wYear, st.wMonth, st.wDay);
-  return day;
-}
-std::string g_initDays[2];
 
 int SelfTest(IInitDone* obj, THostConnection& host) {
   ILanguageExtender* ext = nullptr;
@@ -192,10 +110,7 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
   V_VT(&v) = VT_I4;
   V_I4(&v) = 3;
   Check(ext->SetPropVal(1, &v) == S_OK, "SetPropVal NomerPort 3");
-  char appData[MAX_PATH] = {};
-  SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-  const std::string folder = std::string(appData) + "\\Norvel\\pelarcom";
-  const std::string ini = ReadFile(folder + "\\Pelarcom.ini");
+  const std::string ini = ReadFileBytes(DataFolder() + "\\Pelarcom.ini");
   Check(ini.find("PortNumber=COM3\r\n") != std::string::npos, "Pelarcom.ini holds PortNumber=COM3");
   Check(ini.find("[" + A("Общие") + "]") != std::string::npos, "Pelarcom.ini section in Windows-1251");
   VariantInit(&v);
@@ -218,10 +133,9 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
     VariantClear(&r);
   }
 
-  // Init traced the version of the registered file into the trace of its day, in Windows-1251.
+  // Init traced the version of the registered file, in Windows-1251.
   {
-    std::string trace = ReadFile(folder + "\\TraceLog\\" + g_initDays[0]);
-    if (g_initDays[1] != g_initDays[0]) trace += ReadFile(folder + "\\TraceLog\\" + g_initDays[1]);
+    const std::string trace = AllTraces();
     const std::string version = FileVersion(RegisteredPath());
     const std::string line = A("Создание объекта компоненты. Версия ") + version + "\r\n";
     Check(!version.empty() && trace.find(line) != std::string::npos,
@@ -311,13 +225,6 @@ bool SetProp(ILanguageExtender* ext, long number, VARIANT value) {
   VariantClear(&value);
   return hr == S_OK;
 }
-VARIANT IntVariant(long n) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = n;
-  return v;
-}
 long GetIntProp(ILanguageExtender* ext, long number) {
   VARIANT v;
   VariantInit(&v);
@@ -359,8 +266,8 @@ int Receipt(IInitDone* obj, const std::wstring& folder, long netNum) {
   V_VT(&path) = VT_BSTR;
   V_BSTR(&path) = SysAllocString(folder.c_str());
   Check(SetProp(ext, 2, path), "PathDBF set");
-  Check(SetProp(ext, 1, IntVariant(1)), "NomerPort set to 1");
-  Check(SetProp(ext, 8, IntVariant(netNum)), "KkmNetNum set");
+  Check(SetProp(ext, 1, Int(1)), "NomerPort set to 1");
+  Check(SetProp(ext, 8, Int(netNum)), "KkmNetNum set");
 
   auto step = [&](const wchar_t* name, TParams& params) {
     const long rc = CallByName(ext, name, params);
@@ -385,7 +292,7 @@ int Receipt(IInitDone* obj, const std::wstring& folder, long netNum) {
   step(L"ПечатьПустогоЧека", none);
   TParams slot(8);
   {
-    VARIANT v = IntVariant(1);
+    VARIANT v = Int(1);
     LONG i = 0;
     SafeArrayPutElement(slot.sa, &i, &v);
   }
@@ -424,33 +331,34 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "list";
   if (FAILED(CoInitialize(nullptr))) return 2;
   int rc = 0;
+  if (mode == "fiscal") {
+    rc = RunFiscal(std::vector<std::string>(argv + 2, argv + argc));
+    CoUninitialize();
+    return rc;
+  }
   {
     THostConnection host;
-    IInitDone* obj = Create();
+    IInitDone* obj = Create(identity::Pelarcom);
     if (!obj) {
       std::printf("%s cannot be created: is pelarcom.dll registered?\n", identity::Pelarcom.ProgId);
       CoUninitialize();
       return 2;
     }
-    g_initDays[0] = TraceDayName();
     const HRESULT init = obj->Init(static_cast<IDispatch*>(&host));
-    g_initDays[1] = TraceDayName();
     if (mode == "receipt" && argc > 2) {
       Check(init == S_OK, "Init");
       const std::u16string folder = cp::Utf8ToUtf16(argv[2]);
       Receipt(obj, std::wstring(folder.begin(), folder.end()), argc > 3 ? std::atol(argv[3]) : 0);
       Check(obj->Done() == S_OK, "Done");
       obj->Release();
-      std::printf("%d passed, %d failed\n", g_passed, g_failed);
-      rc = g_failed == 0 ? 0 : 1;
+      rc = Summary();
     } else if (mode == "selftest") {
       Check(init == S_OK, "Init");
       SelfTest(obj, host);
       Check(obj->Done() == S_OK, "Done");
       obj->Release();
       Check(host.References() == 1, "host references released with the object");
-      std::printf("%d passed, %d failed\n", g_passed, g_failed);
-      rc = g_failed == 0 ? 0 : 1;
+      rc = Summary();
     } else {
       ILanguageExtender* ext = nullptr;
       obj->QueryInterface(IID_ILanguageExtender, reinterpret_cast<void**>(&ext));

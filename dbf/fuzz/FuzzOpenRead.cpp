@@ -1,38 +1,14 @@
 // Opens any bytes as a table and reads every field of every record both ways; on a writable
 // table it then edits, appends and deletes. Only the table's own errors may come out, and a
-// read-only table must leave its file byte for byte as it was.
-#include <unistd.h>
-
+// read-only table must leave its file byte for byte as it was. The table's file is held in memory.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "dbf/MemoryTableFiles.h"
 #include "dbf/TbDBF.h"
 
 namespace {
-
-std::string ScratchPath() {
-  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return std::string(dir) + "/fuzz_dbf_" + std::to_string(getpid()) + ".dbf";
-}
-
-void WriteAll(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) std::abort();
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
 
 void ReadEveryField(TTbDBF& t) {
   for (int i = 0; i < t.FieldCount(); ++i) {
@@ -83,11 +59,13 @@ void Exercise(TTbDBF& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = ScratchPath();
-  WriteAll(path, data, size);
+  const std::string path = "fuzz.dbf";
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const auto files = std::make_shared<TMemoryTableFiles>();
+  files->Put(path, input);
   const bool readOnly = size % 2 == 0;
   {
-    TTbDBF t;
+    TTbDBF t(files);
     t.SetFormatSettings(TLocaleFormats());
     t.SetTableName(path);
     t.SetReadOnly(readOnly);
@@ -100,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EConvertError&) {
     }
   }
-  if (readOnly && ReadAll(path) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
-  std::remove(path.c_str());
+  if (readOnly && files->Bytes(path) != input) std::abort();
   return 0;
 }

@@ -13,8 +13,8 @@ class Events : public dbftest::TTableTest {
     TTableTest::SetUp();
     TTable t({{"NAME", 'C', 4}, {"N", 'N', 3}});
     t.Add({"A", "1"}).Add({"B", "2"});
-    path_ = Put("t.dbf", t.Bytes());
-    table_ = std::make_unique<TTbDBF>();
+    files_->Put(path_, t.Bytes());
+    table_ = std::make_unique<TTbDBF>(files_);
     table_->SetFormatSettings(locale_);
     table_->SetTableName(path_);
     const std::pair<const char*, TDataSetNotifyEvent TTbDBF::*> events[] = {
@@ -111,7 +111,7 @@ TEST_F(Events, ErrorHandlersChooseBetweenFailAndAbort) {
 }
 
 TEST_F(Events, AFailedOpenLeavesTheTableClosed) {
-  dbftest::WriteFile(path_, "short");
+  files_->Put(path_, "short");
   EXPECT_THROW(table_->Open(), EDBFError);
   EXPECT_EQ(Take(), Log{"BeforeOpen"});
   EXPECT_FALSE(table_->Active());

@@ -45,9 +45,9 @@ TEST_F(OpenErrors, DamagedFilesGiveTheTableErrorAndStayClosed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = Put("bad.dbf", c.bytes);
-    TTbDBF t;
-    t.SetTableName(path);
+    files_->Put("bad.dbf", c.bytes);
+    TTbDBF t(files_);
+    t.SetTableName("bad.dbf");
     try {
       t.Open();
       ADD_FAILURE() << "opened";
@@ -55,7 +55,7 @@ TEST_F(OpenErrors, DamagedFilesGiveTheTableErrorAndStayClosed) {
       EXPECT_STREQ(e.what(), c.message);
     }
     EXPECT_FALSE(t.Active());
-    EXPECT_EQ(dbftest::ReadFile(path), c.bytes);  // a failed open writes nothing
+    EXPECT_EQ(files_->Bytes("bad.dbf"), c.bytes);  // a failed open writes nothing
   }
 }
 

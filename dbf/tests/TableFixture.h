@@ -1,10 +1,11 @@
 #pragma once
-// A scratch folder and a table object with fixed regional settings, so that results never depend
-// on the machine's locale.
+// A table object over bytes held in memory, with fixed regional settings so that results never
+// depend on the machine's locale; and a scratch folder for the tests that need the system's files.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dbf/MemoryTableFiles.h"
 #include "dbf/TbDBF.h"
 #include "dbf/tests/TestTable.h"
 
@@ -22,8 +23,8 @@ class TTableTest : public TScratch {
  protected:
   // Opens `bytes` as a table; the table stays open for the test.
   TTbDBF& Open(const std::string& bytes, TCharSet charSet = csDos886, bool readOnly = false) {
-    path_ = Put("t.dbf", bytes);
-    table_ = std::make_unique<TTbDBF>();
+    files_->Put(path_, bytes);
+    table_ = std::make_unique<TTbDBF>(files_);
     table_->SetFormatSettings(locale_);
     table_->SetTableName(path_);
     table_->SetCharSet(charSet);
@@ -45,8 +46,12 @@ class TTableTest : public TScratch {
     return out;
   }
 
+  // The bytes of the table's file as they are now.
+  std::string Stored() const { return files_->Bytes(path_); }
+
   TLocaleFormats locale_ = PointLocale();
-  std::string path_;
+  std::shared_ptr<TMemoryTableFiles> files_ = std::make_shared<TMemoryTableFiles>();
+  std::string path_ = "t.dbf";
   std::unique_ptr<TTbDBF> table_;
 };
 

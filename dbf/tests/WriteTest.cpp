@@ -54,7 +54,7 @@ TEST_F(Write, EditedFieldsAreStoredInTheirFileForm) {
     c.set(tb);
     tb.Post();
     tb.Close();
-    const std::string file = dbftest::ReadFile(path_);
+    const std::string file = Stored();
     EXPECT_EQ(RecordBytes(file, t, 0), c.expected);
     EXPECT_EQ(RecordBytes(file, t, 1), RecordBytes(t.Bytes(), t, 1));
     EXPECT_EQ(file.substr(0, 32), t.Bytes().substr(0, 32));  // the count did not change
@@ -97,7 +97,7 @@ TEST_F(Write, AppendGoesToTheEndAndCloseRewritesTheCount) {
   EXPECT_EQ(tb.RecordCount(), 4);
   tb.Close();
 
-  const std::string file = dbftest::ReadFile(path_);
+  const std::string file = Stored();
   EXPECT_EQ(CountOf(file), 4u);
   EXPECT_EQ(file.size(), static_cast<std::size_t>(t.HeaderSize() + 4 * t.RecordSize()));  // the end mark is overwritten
   EXPECT_EQ(RecordBytes(file, t, 2), " EGGS      2.00" + std::string(13, ' '));
@@ -147,7 +147,7 @@ TEST_F(Write, DeleteMarksTheRecordAndMovesOn) {
   tb.Delete();
   EXPECT_TRUE(tb.IsEmpty());
   tb.Close();
-  const std::string file = dbftest::ReadFile(path_);
+  const std::string file = Stored();
   EXPECT_EQ(RecordBytes(file, t, 0), "*" + RecordBytes(t.Bytes(), t, 0).substr(1));
   EXPECT_EQ(RecordBytes(file, t, 1), "*" + RecordBytes(t.Bytes(), t, 1).substr(1));
   EXPECT_EQ(file.size(), t.Bytes().size());
@@ -177,7 +177,33 @@ TEST_F(Write, ReadOnlyTablesNeverWrite) {
   EXPECT_EQ(tb.RecordCount(), 2);
   EXPECT_THROW(tb.SetReadOnly(false), EDatabaseError);
   tb.Close();
-  EXPECT_EQ(dbftest::ReadFile(path_), bytes);
+  EXPECT_EQ(Stored(), bytes);
+}
+
+TEST_F(Write, AFullDiskRefusesTheNewRecordAndKeepsTheTable) {
+  const std::string bytes = Check().Bytes();
+  files_->LimitSize(bytes.size());
+  TTbDBF& tb = Open(bytes);
+  tb.Edit();
+  tb.FieldByName("OTDEL").SetAsInteger(5);
+  tb.Post();  // rewriting a record needs no room
+  tb.Append();
+  tb.FieldByName("NAME").SetAsString("EGGS");
+  try {
+    tb.Post();
+    ADD_FAILURE() << "posted";
+  } catch (const EDBFError& e) {
+    EXPECT_STREQ(e.what(), "Post: Cannot write the table file: no space left");
+  }
+  EXPECT_EQ(tb.State(), TDataSetState::dsInsert);
+  tb.Cancel();
+  EXPECT_EQ(tb.RecordCount(), 2);
+  tb.Last();
+  EXPECT_EQ(tb.FieldByName("NAME").AsString(), "MILK    ");
+  tb.Close();
+  std::string expected = bytes;
+  expected[static_cast<std::size_t>(Check().HeaderSize() + Check().RecordSize() - 1)] = '5';
+  EXPECT_EQ(Stored(), expected);
 }
 
 // The access mode of the descriptor this process holds on `path`.
@@ -198,13 +224,19 @@ int OpenMode(const std::string& path) {
 }
 
 TEST_F(Write, ReadOnlyOpensTheFileForReadingOnly) {
-  Open(Check().Bytes(), csDos886, true);
-  EXPECT_EQ(OpenMode(path_), 0);  // O_RDONLY
-  table_->Close();
-  EXPECT_EQ(OpenMode(path_), -1);
-  table_->SetReadOnly(false);
-  table_->Open();
-  EXPECT_EQ(OpenMode(path_), 2);  // O_RDWR
+  // On the system's files, where the descriptor the process holds shows how it was opened.
+  const std::string path = Put("t.dbf", Check().Bytes());
+  TTbDBF tb;
+  tb.SetFormatSettings(locale_);
+  tb.SetTableName(path);
+  tb.SetReadOnly(true);
+  tb.Open();
+  EXPECT_EQ(OpenMode(path), 0);  // O_RDONLY
+  tb.Close();
+  EXPECT_EQ(OpenMode(path), -1);
+  tb.SetReadOnly(false);
+  tb.Open();
+  EXPECT_EQ(OpenMode(path), 2);  // O_RDWR
 }
 
 TEST_F(Write, ClosingAfterReadingLeavesTheFileAlone) {
@@ -220,14 +252,14 @@ TEST_F(Write, ClosingAfterReadingLeavesTheFileAlone) {
     tb.Edit();
     tb.Cancel();
     tb.Close();
-    EXPECT_EQ(dbftest::ReadFile(path_), bytes);
+    EXPECT_EQ(Stored(), bytes);
   }
   // Unless the header's record-size word is 0: a writable table repairs it on close.
   std::string zero = Check().Bytes();
   zero[10] = zero[11] = 0;
   Open(zero);
   table_->Close();
-  const std::string after = dbftest::ReadFile(path_);
+  const std::string after = Stored();
   EXPECT_EQ(static_cast<unsigned char>(after[10]), Check().RecordSize());
   EXPECT_EQ(after.substr(12), zero.substr(12));
 }

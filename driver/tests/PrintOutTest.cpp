@@ -163,6 +163,8 @@ TEST_F(PrintOut, EverySymbolOnTheTapeDecodesToItsText) {
     const zbar::Decoded decoded = zbar::DecodePng(PictureToPng(picture));
     ASSERT_TRUE(decoded.ok) << decoded.reason;
     EXPECT_EQ(decoded.text, cp::Win1251ToUtf8(text));
+    // The register prints the picture before it answers again, as the ЕГАИС print-out waits.
+    ASSERT_TRUE(drv.WaitSelectable(5000));
   }
 }
 

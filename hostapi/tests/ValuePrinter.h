@@ -12,6 +12,7 @@ inline void PrintTo(const TValue& v, std::ostream* os) {
     case TValue::Kind::Double: *os << "Double(" << v.d << ")"; break;
     case TValue::Kind::Bool: *os << "Bool(" << v.b << ")"; break;
     case TValue::Kind::Text: *os << "Text(\"" << cp::Utf16ToUtf8(v.text) << "\")"; break;
+    case TValue::Kind::Object: *os << "Object(" << v.object.get() << ")"; break;
     case TValue::Kind::Other: *os << "Other"; break;
   }
 }

@@ -10,17 +10,11 @@ dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") root=$(r
 tech=$(realpath "$6")
 
 . "$root/tests/wine/lib.sh"
-wine_fresh_prefix "$work"
+registered_prefix "$work" "$dll" "$hostsim" "$tech" || exit 1
 mkdir -p "$work/tables"
-cp "$hostsim" "$tech" "$work/"
 cp "$root"/examples/*.dbf "$work/tables/"
-
-cleanup() {
-  stop_emulator
-  stop_wine
-}
-trap cleanup EXIT
-wine_dll_on_emulator "$dll" "$work" "$emulator" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
+start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
+map_com1 "$pty" "$work" || exit 1
 
 winpath() { timeout 60 "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 echo "== the guide under Wine (LC_ALL=${LC_ALL:-unset}), COM1 = $pty"

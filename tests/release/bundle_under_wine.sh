@@ -8,7 +8,8 @@
 set -u
 root=$(realpath "$1") hostsim=$(realpath "$2") work=$(realpath -m "$3")
 . "$root/tests/wine/lib.sh"
-wine_fresh_prefix "$work"
+find_wine
+new_prefix "$work"
 mkdir -p "$work/unpacked"
 trap stop_wine EXIT
 passed=0 failed=0

@@ -14,33 +14,6 @@ wine_russian_locale() {
   if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then export LC_ALL=ru_RU.UTF-8; fi
 }
 
-# wine_fresh_prefix WORK: the 64-bit Wine of this machine (see find_wine) in the throw-away prefix
-# WORK/prefix, WORK emptied first, in the Russian locale when the machine has it.
-wine_fresh_prefix() {
-  find_wine
-  export WINEPREFIX="$1/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  wine_russian_locale
-  [ -d "$WINEPREFIX" ] && stop_wine
-  rm -rf "$1"
-  mkdir -p "$1"
-}
-
-# wine_dll_on_emulator DLL WORK EMULATOR [ARGS...]: in the prefix of wine_fresh_prefix, registers
-# DLL (copied into WORK), starts EMULATOR with ARGS (see start_emulator; its output in
-# WORK/emulator.out) and maps COM1 to its pty. The caller stops both (stop_emulator, stop_wine).
-wine_dll_on_emulator() {
-  _dll=$1 _work=$2 _emulator=$3
-  shift 3
-  cp "$_dll" "$_work/"
-  timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-  if ! timeout 120 "$wine" regsvr32 /s "$_work/$(basename "$_dll")"; then
-    echo "regsvr32 failed"
-    return 1
-  fi
-  start_emulator "$_emulator" "$_work/emulator.out" "$@" || return 1
-  map_com1 "$pty" "$_work"
-}
-
 # stop_wine: ends the wine server of $WINEPREFIX and waits for it.
 stop_wine() {
   timeout 30 "$wineserver" -k >/dev/null 2>&1
@@ -79,23 +52,65 @@ stop_emulator() {
   emulator_pid=
 }
 
-# map_com1 PTY WORK: maps COM1 of $WINEPREFIX to PTY (registry value HKLM\Software\Wine\Ports,
-# then a restart of the wine server, which reads the mapping when it starts). The mapping is a
-# precondition, not what is tested, and the first command in a fresh prefix has been seen to
-# fail once in a while, so it gets three tries. The output of the last try is kept in WORK/reg.out.
-map_com1() {
+# keep_wineserver: the wine server of $WINEPREFIX stays up until stop_wine, so that a run of
+# wine commands one after the other never meets a server that is just shutting down.
+keep_wineserver() {
+  "$wineserver" -p >/dev/null 2>&1
+  true
+}
+
+# new_prefix WORK: a fresh, empty folder WORK whose sub-folder prefix is the throw-away
+# WINEPREFIX of the run (the server of an earlier run there is stopped first), with the
+# environment of every run: no debug output, no Mono or Gecko installer, the Russian locale.
+new_prefix() {
+  export WINEPREFIX="$1/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_russian_locale
+  [ -d "$WINEPREFIX" ] && stop_wine
+  rm -rf "$1"
+  mkdir -p "$1"
+}
+
+# map_com PORT DEVICE WORK: maps PORT (COM1, COM2, ...) of $WINEPREFIX to DEVICE (registry value
+# HKLM\Software\Wine\Ports); the wine server reads the mapping when it starts, so it must be
+# restarted (stop_wine) before the ports are used. The mapping is a precondition, not what is
+# tested, and the first command in a fresh prefix has been seen to fail once in a while, so it
+# gets three tries. The output of the last try is kept in WORK/reg.out.
+map_com() {
   _mapped=
   for _attempt in 1 2 3; do
-    if timeout 180 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$1" /f >"$2/reg.out" 2>&1; then
+    if timeout 180 "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$1" /t REG_SZ /d "$2" /f >"$3/reg.out" 2>&1; then
       _mapped=yes
       break
     fi
-    echo "reg add failed, attempt $_attempt"
+    echo "reg add $1 failed, attempt $_attempt"
   done
   if [ -z "$_mapped" ]; then
-    echo "could not map COM1 to $1:"
-    tail -n 20 "$2/reg.out"
+    echo "could not map $1 to $2:"
+    tail -n 20 "$3/reg.out"
     return 1
   fi
-  stop_wine
+}
+
+# map_com1 PTY WORK: maps COM1 to PTY and restarts the wine server.
+map_com1() {
+  map_com COM1 "$1" "$2" && stop_wine
+}
+
+# registered_prefix WORK DLL [FILES...]: a fresh Wine prefix in WORK/prefix (WORK emptied first,
+# the Russian locale where the machine has it) with DLL and FILES copied into WORK and DLL
+# registered there; the emulator and the wine server are stopped when the script ends. Fails
+# with a message when the DLL cannot be registered.
+registered_prefix() {
+  _work=$1 _dll=$2
+  shift 2
+  find_wine
+  export WINEPREFIX="$_work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_russian_locale
+  [ -d "$WINEPREFIX" ] && stop_wine
+  rm -rf "$_work"
+  mkdir -p "$_work"
+  cp "$_dll" "$@" "$_work/"
+  trap 'stop_emulator; stop_wine' EXIT
+  timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+  timeout 120 "$wine" regsvr32 /s "$_work/$(basename "$_dll")" || { echo "regsvr32 failed"; return 1; }
 }

@@ -1,0 +1,29 @@
+#pragma once
+// The fourteen methods of the fiscal-register object as 1C:Enterprise's generic fiscal-driver
+// interface names them: one row each, "English,Russian", with the number of parameters.
+#include <cstdint>
+#include <string>
+
+namespace fiscal {
+
+constexpr int kMethodCount = 14;
+
+enum Method {
+  mGetVersion, mGetLastError, mOpen, mClose, mPrintXReport, mPrintZReport, mCashInOutcome, mOpenCheck,
+  mPrintFiscalString, mCloseCheck, mCancelCheck, mPrintNonFiscalString, mDeviceTest, mOpenMoneyBox
+};
+
+struct TMethodItem81 {
+  std::int32_t Index;
+  const char16_t* Names;
+  std::int32_t ParamCount;
+};
+
+extern const TMethodItem81 kMethodTable[kMethodCount];
+
+bool IsMethod(std::int32_t number);
+
+// The number of the row whose English or Russian name is `name` exactly, or -1.
+std::int32_t FindMethodName(const std::u16string& name);
+
+}  // namespace fiscal

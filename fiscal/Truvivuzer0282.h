@@ -1,0 +1,111 @@
+#pragma once
+// The fiscal-register add-in object: 1C:Enterprise's generic fiscal-driver method set on a ЗТВ
+// register in receipt-online mode, in plain C++ (the COM layer only translates values). The host
+// opens a device with its parameter list and names it by the identifier Open returns; receipts
+// are built line by line in the driver's receipt and closed in cash, by card or both; the
+// ЕГАИС print-out (heading, QR code of a link, the link, a signature block) follows a receipt.
+// Every add-in answer is 0 (S_OK) or 1 (S_FALSE); device methods answer true or false and leave
+// an error code for GetLastError.
+#include "FiscalErrors.h"
+#include "VovedItem.h"
+#include "hostapi/AddInValue.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TDriverContext;
+class TCashRegister;
+
+class Truvivuzer0282 {
+ public:
+  // `texts`: the library's one table of the codes 301 to 331.
+  Truvivuzer0282(TDriverContext& ctx, fiscal::TFiscalErrorTable& texts);
+  ~Truvivuzer0282();
+  Truvivuzer0282(const Truvivuzer0282&) = delete;
+  Truvivuzer0282& operator=(const Truvivuzer0282&) = delete;
+
+  // Lifecycle. Init returns 0, or 1 after showing why it failed; Done always 0.
+  int Init(IHostConnection* connection);
+  int Done();
+  // Element 0 of `info` receives the text "1000".
+  int GetInfo(IParams& info);
+
+  // Language extension: fourteen methods, no properties.
+  int RegisterExtensionAs(std::u16string& name);
+  int GetNProps(std::int32_t& count);
+  int FindProp(const std::u16string& name, std::int32_t& number);
+  int GetPropName(std::int32_t number, std::int32_t alias, std::u16string& name);
+  int GetPropVal(std::int32_t number, TValue& value);
+  int SetPropVal(std::int32_t number, const TValue& value);
+  int IsPropReadable(std::int32_t number, bool& flag);
+  int IsPropWritable(std::int32_t number, bool& flag);
+  int GetNMethods(std::int32_t& count);
+  int FindMethod(const std::u16string& name, std::int32_t& number);
+  int GetMethodName(std::int32_t number, std::int32_t alias, std::u16string& name);
+  int GetNParams(std::int32_t number, std::int32_t& count);
+  int GetParamDefValue(std::int32_t method, std::int32_t param, TValue& value);
+  int HasRetVal(std::int32_t number, bool& flag);
+  int CallAsProc(std::int32_t number, IParams& params);
+  // Runs the method with the trace folder as the current folder, and brings the caller's
+  // current folder back on every path.
+  int CallAsFunc(std::int32_t number, TValue& result, IParams& params);
+
+  // The error state GetLastError reports.
+  std::int32_t ErrorCode() const { return errorCode_; }
+  // "(code) text" as GetLastError renders it (Windows-1251).
+  std::string ErrorDescription() const;
+
+  // The object's device driver, made by Init (null before and after Done).
+  TCashRegister* Driver() { return driver_.get(); }
+  // The opened devices, in the order of their Open.
+  const std::list<TVovedItem>& Devices() const { return devices_; }
+
+ private:
+  TValue RunFunction(std::int32_t number, IParams& params);
+  TCashRegister& Device();
+  void SetError(std::int32_t code, const std::string& text = std::string());
+  bool FailWithDriverError();
+  // The device of the identifier in parameter 0; null with 314 when none has it (or, with
+  // `opened`, when it is not in the opened state).
+  TVovedItem* FindDevice(const IParams& params, bool opened);
+
+  // Devices (Open, DeviceTest, Close, GetLastError).
+  bool Open(IParams& params);
+  bool DeviceTest(IParams& params);
+  bool Close(IParams& params);
+  std::int32_t GetLastError(IParams& params);
+  // Steps shared by Open and DeviceTest: the port opened and the register identified as one of
+  // the receipt-online models. False with the error set (the port closed when the model is not).
+  bool Connect(std::int32_t port);
+  // DeviceTest leaves the port closed unless an opened device still needs it.
+  void ReleasePortAfterTest(std::int32_t testedPort, bool succeeded);
+
+  // Receipts and reports.
+  bool OpenCheck(IParams& params);
+  bool PrintFiscalString(IParams& params);
+  bool CloseCheck(IParams& params);
+  bool CancelCheck(IParams& params);
+  bool PrintNonFiscalString(IParams& params);
+  // PrintXReport, PrintZReport and CashInOutcome: true for a known device, nothing sent.
+  bool NothingToSend(IParams& params, std::int32_t method, const char* whatUtf8);
+  bool OpenMoneyBox(IParams& params);
+  // The receipt of the device on the register; a mixed payment as two receipts.
+  void PrintReceipt(TVovedItem& item, double cash, double nonCash);
+  bool PrintMixedPayment(TVovedItem& item, double cash, double nonCash);
+  bool PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash);
+  void FailReceipt();
+  // The ЕГАИС print-out of the device's link and signature, then the end of the print-out when
+  // it printed. False with 99 or 38 (the link and the signature are kept then).
+  bool PrintEgais(TVovedItem& item);
+  bool PrintEgaisElements(TVovedItem& item, std::uint8_t modules, const std::vector<std::uint8_t>& bitmap);
+
+  TDriverContext& ctx_;
+  fiscal::TFiscalErrorTable& texts_;
+  std::int32_t errorCode_ = 0;
+  std::string errorText_;
+  std::unique_ptr<TCashRegister> driver_;
+  std::list<TVovedItem> devices_;
+};

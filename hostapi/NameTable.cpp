@@ -1,0 +1,12 @@
+#include "NameTable.h"
+
+std::u16string NameForAlias(const char16_t* names, int alias) {
+  const std::u16string text(names);
+  const auto comma = text.find(u',');
+  if (alias == 0) return comma == std::u16string::npos ? text : text.substr(0, comma);
+  return comma == std::u16string::npos ? std::u16string() : text.substr(comma + 1);
+}
+
+bool NameMatches(const char16_t* names, const std::u16string& name) {
+  return NameForAlias(names, 0) == name || NameForAlias(names, 1) == name;
+}
