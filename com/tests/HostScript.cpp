@@ -15,6 +15,7 @@
 //    variables of a 1C module do. NAME=VALUE gives the scripts' $NAME.
 // Prints one line per check and "N passed, N failed"; exit status 0 when nothing failed.
 #include "HostConnection.h"
+#include "HostList.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
 #include "tests/guide/GuideExamples.h"
@@ -77,81 +78,6 @@ std::vector<std::string> MarkdownFiles(const std::string& folder) {
   return names;
 }
 
-// The host's parameter array of a device, late-bound: Count, Get(index), Set(index, value).
-class THostArray final : public IDispatch {
- public:
-  std::vector<VARIANT> items;
-  explicit THostArray(std::size_t n) : items(n) {
-    for (VARIANT& v : items) VariantInit(&v);
-  }
-  ~THostArray() {
-    for (VARIANT& v : items) VariantClear(&v);
-  }
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch)) return E_NOINTERFACE;
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-    if (n) *n = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    if (!names || !ids || count < 1) return E_INVALIDARG;
-    static const wchar_t* const known[] = {L"Count", L"Get", L"Set"};
-    for (DISPID i = 0; i < 3; ++i)
-      if (_wcsicmp(names[0], known[i]) == 0) {
-        ids[0] = i + 1;
-        return S_OK;
-      }
-    ids[0] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-  }
-  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {
-    const UINT n = params ? params->cArgs : 0;
-    // Arguments come last first.
-    auto arg = [&](UINT i) -> VARIANT* { return &params->rgvarg[n - 1 - i]; };
-    auto index = [&](long& out) {
-      VARIANT v;
-      VariantInit(&v);
-      if (n < 1 || FAILED(VariantChangeType(&v, arg(0), 0, VT_I4))) return false;
-      out = V_I4(&v);
-      return out >= 0 && out < static_cast<long>(items.size());
-    };
-    long i = 0;
-    switch (id) {
-      case 1:
-        if (result) {
-          VariantInit(result);
-          V_VT(result) = VT_I4;
-          V_I4(result) = static_cast<long>(items.size());
-        }
-        return S_OK;
-      case 2:
-        if (!index(i)) return DISP_E_BADINDEX;
-        return result ? VariantCopy(result, &items[static_cast<std::size_t>(i)]) : S_OK;
-      case 3:
-        if (n < 2 || !index(i)) return DISP_E_BADINDEX;
-        return VariantCopy(&items[static_cast<std::size_t>(i)], arg(1));
-      default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
-  }
-
- private:
-  ULONG refs_ = 1;
-};
-
 // One add-in object as the host holds it.
 struct TObject {
   IInitDone* init = nullptr;
@@ -196,7 +122,7 @@ bool Create(const std::string& progId, THostConnection& host, TObject& out, std:
 // ---- values of the scripts ----
 struct TVars {
   std::map<std::string, std::string> texts;
-  std::map<std::string, THostArray*> arrays;
+  std::map<std::string, THostList*> arrays;
   std::map<std::string, VARIANT> outputs;
   ~TVars() {
     for (auto& a : arrays) a.second->Release();
@@ -371,11 +297,13 @@ class TGuideRun {
     for (const guide::TScriptStep& s : steps) {
       const std::string where = name + ":" + std::to_string(s.Call.Line) + " ";
       if (s.IsArray) {
-        THostArray* a = new THostArray(s.Args.size());
+        THostList* a = new THostList(static_cast<long>(s.Args.size()));
         bool ok = true;
         for (std::size_t i = 0; i < s.Args.size(); ++i) {
-          VariantClear(&a->items[i]);
-          ok = ToVariant(s.Args[i], vars_, a->items[i]) && ok;
+          VARIANT v;
+          ok = ToVariant(s.Args[i], vars_, v) && ok;
+          a->Put(static_cast<long>(i), v);
+          VariantClear(&v);
         }
         if (vars_.arrays.count(s.Call.Name)) vars_.arrays[s.Call.Name]->Release();
         vars_.arrays[s.Call.Name] = a;

@@ -4,6 +4,7 @@
 #include "tests/guide/GuideExamples.h"
 
 #include "driver/DeviceErrors.h"
+#include "fiscal/FiscalErrors.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,19 @@ TEST(Guide, TheErrorTableQuotesEveryDriverMessage) {
     ASSERT_TRUE(rows.count(code)) << code;
     EXPECT_EQ(rows.at(code), text) << "code " << code;
   }
+}
+
+TEST(Guide, TheFiscalErrorTableQuotesTheObjectsTexts) {
+  const std::map<int, std::string> rows = ErrorRows(ReadText(kDocs + "/errors.md"), "fiscal");
+  const fiscal::TFiscalErrorTable table;
+  int quoted = 0;
+  for (const auto& row : rows) {
+    // 38 and 99 carry the driver's or the encoder's text, 331 the register's: no fixed text.
+    if (row.first < fiscal::code::First || row.first == fiscal::code::ReceiptFailed) continue;
+    EXPECT_EQ(row.second, cp::Win1251ToUtf8(table.Text(row.first))) << "code " << row.first;
+    ++quoted;
+  }
+  EXPECT_GE(quoted, 20);
 }
 
 }  // namespace
