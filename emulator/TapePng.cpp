@@ -60,24 +60,63 @@ std::string ZlibStored(const std::string& raw) {
 
 std::string PictureToPng(const TTapePicture& picture, int scale, int quiet) {
   const int side = (picture.Modules + 2 * quiet) * scale;
-  std::string raw;
-  raw.reserve(static_cast<std::size_t>(side) * (side + 1));
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(side) * side);
   for (int y = 0; y < side; ++y) {
-    raw += '\0';  // no filter
     const int row = y / scale - quiet;
     for (int x = 0; x < side; ++x) {
       const int column = x / scale - quiet;
       const bool inside = row >= 0 && row < picture.Modules && column >= 0 && column < picture.Modules;
-      raw += static_cast<char>(inside && picture.IsDark(row, column) ? 0x00 : 0xFF);
+      pixels.push_back(inside && picture.IsDark(row, column) ? 0x00 : 0xFF);
     }
   }
+  return GreyToPng(side, side, pixels);
+}
+
+namespace {
+
+// `rows` holds the filter byte and the packed samples of each row.
+std::string Png(int width, int height, int bitDepth, const std::string& rows) {
   std::string png = "\x89PNG\r\n\x1A\n";
   std::string header;
-  Put32(header, static_cast<std::uint32_t>(side));
-  Put32(header, static_cast<std::uint32_t>(side));
-  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+  Put32(header, static_cast<std::uint32_t>(width));
+  Put32(header, static_cast<std::uint32_t>(height));
+  header += static_cast<char>(bitDepth);
+  header += std::string("\x00\x00\x00\x00", 4);  // grey, deflate, no filter, no interlace
   Chunk(png, "IHDR", header);
-  Chunk(png, "IDAT", ZlibStored(raw));
+  Chunk(png, "IDAT", ZlibStored(rows));
   Chunk(png, "IEND", "");
   return png;
+}
+
+}  // namespace
+
+std::string GreyToPng(int width, int height, const std::vector<std::uint8_t>& pixels) {
+  std::string raw;
+  raw.reserve(static_cast<std::size_t>(width + 1) * height);
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    raw.append(reinterpret_cast<const char*>(pixels.data()) + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width));
+  }
+  return Png(width, height, 8, raw);
+}
+
+std::string BilevelToPng(int width, int height, const std::vector<std::uint8_t>& pixels) {
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::string raw;
+  raw.reserve((rowBytes + 1) * height);
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t b = 0; b < rowBytes; ++b) {
+      std::uint8_t bits = 0;
+      for (int k = 0; k < 8; ++k) {
+        const std::size_t x = b * 8 + static_cast<std::size_t>(k);
+        // 1 is white in a grey picture; the padding after the last pixel stays white.
+        if (x >= static_cast<std::size_t>(width) || row[x] >= 128) bits |= static_cast<std::uint8_t>(0x80 >> k);
+      }
+      raw += static_cast<char>(bits);
+    }
+  }
+  return Png(width, height, 1, raw);
 }

@@ -4,11 +4,13 @@
 // --eeprom the register's EEPROM lives in a file (65536 bytes), read at start and written after
 // every EEPROM write, so a network number written by lineaddr holds after a restart: the
 // register then answers to the number the file holds (--net only names a fresh register's).
-// With --tape the printed lines go to a text file when it stops, and with --pictures every QR
-// code it printed goes to PREFIX1.png, PREFIX2.png, ... beside them.
+// With --tape the printed lines go to a text file when it stops, with --pictures every QR code it
+// printed goes to PREFIX1.png, PREFIX2.png, ... beside them, and with --png the whole tape goes to
+// one picture (text and QR codes in place).
 #include "PrintOutHandlers.h"
 #include "PtyServer.h"
 #include "RegisterModel.h"
+#include "TapeImage.h"
 #include "TapePng.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -44,17 +46,26 @@ void SaveEeprom(const std::string& path, const TRegisterModel::TMemory& eeprom) 
   }
 }
 
+// A picture the emulator keeps when it stops; a file it cannot write is said, not fatal.
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) std::fclose(f);
+  if (!written) std::fprintf(stderr, "ztv-emulator: cannot write %s\n", path.c_str());
+}
+
 void Usage() {
   std::fprintf(stderr,
                "usage: ztv-emulator [--model KEY] [--net N] [--reaction-us N] [--busy K] [--refuse]\n"
                "                    [--silent] [--serial N] [--state S] [--log FILE] [--tape FILE]\n"
-               "                    [--eeprom FILE] [--pictures PREFIX] [--qr-row-ms N] [--list-models]\n");
+               "                    [--eeprom FILE] [--pictures PREFIX] [--qr-row-ms N] [--png FILE]\n"
+               "                    [--list-models]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string model = "100K-1001", logPath, tapePath, eepromPath, picturePrefix;
+  std::string model = "100K-1001", logPath, tapePath, eepromPath, picturePrefix, pngPath;
   long net = 0, reactionUs = 1000, busy = 0, serial = 12345678, state = 0;
   long qrRowMs = static_cast<long>(TPrintOutTiming().QrRowMs);
   bool refuse = false, silent = false;
@@ -72,6 +83,7 @@ int main(int argc, char** argv) {
     else if (a == "--eeprom" && hasValue) eepromPath = argv[++i];
     else if (a == "--pictures" && hasValue) picturePrefix = argv[++i];
     else if (a == "--qr-row-ms" && hasValue) qrRowMs = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--png" && hasValue) pngPath = argv[++i];
     else if (a == "--refuse") refuse = true;
     else if (a == "--silent") silent = true;
     else if (a == "--list-models") {
@@ -134,11 +146,8 @@ int main(int argc, char** argv) {
   int number = 0;
   for (const TTapePicture& picture : reg.Tape.Pictures()) {
     if (picturePrefix.empty()) break;
-    const std::string png = PictureToPng(picture);
-    if (std::FILE* f = std::fopen((picturePrefix + std::to_string(++number) + ".png").c_str(), "wb")) {
-      std::fwrite(png.data(), 1, png.size(), f);
-      std::fclose(f);
-    }
+    WriteBytes(picturePrefix + std::to_string(++number) + ".png", PictureToPng(picture));
   }
+  if (!pngPath.empty()) WriteBytes(pngPath, TapeToPng(reg.Tape));
   return 0;
 }

@@ -13,6 +13,8 @@ packages=(
   locales
   # windows under Wine on a virtual display, their fonts, and screenshots of them
   xvfb xauth fonts-wine imagemagick
+  # the font of the emulator's tape picture (Terminus 8x16 of the console fonts)
+  console-setup-linux
   # test oracles: QR symbols, dBase files
   libqrencode-dev zbar-tools libpng-dev shapelib libshp-dev
   # fuzzing

@@ -2,17 +2,19 @@
 // own methods, as 1C:Enterprise calls them (TakePort, PrnCheck, the counters, FreePort).
 //
 //   ztv-receipt [--tables DIR] [--cash SUM] [--discount N] [--credit] [--return | --empty]
-//               [--model KEY] [--net N] [--tape FILE]    register emulated in this process
+//               [--model KEY] [--net N] [--tape FILE] [--png FILE]   register emulated in this process
 //   ztv-receipt --pty [--emulator PROGRAM] ...           ztv-emulator on a pseudo-terminal
 //   ztv-receipt --port DEVICE [--net N] ...              a real register on a serial port
 //
 // With the emulator it shows the paper tape as the customer would see it; in every form it
-// shows the trace lines the receipt left, and how long the receipt took.
+// shows the trace lines the receipt left, and how long the receipt took. --png writes the whole
+// tape as one picture (text and QR codes in place) and prints its path.
 #include "addin/PelarcomObject.h"
 #include "receipt/CashRegister.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/EmulatorProcess.h"
 #include "emulator/RegisterModel.h"
+#include "emulator/TapeImage.h"
 #include "driver/DriverContext.h"
 #include "context/DataFolder.h"
 #include "platform/CodePage.h"
@@ -45,6 +47,7 @@ struct TOptions {
   std::string model = "100K-1001";
   int net = 0;
   std::string tapeFile;  // the emulator's paper tape, UTF-8, one line per printed line
+  std::string pngFile;   // the same as one picture
 };
 
 struct THost : IHostConnection {
@@ -59,7 +62,7 @@ std::string Utf8(const std::string& text1251) { return cp::Win1251ToUtf8(text125
 int Usage() {
   std::fprintf(stderr,
                "usage: ztv-receipt [--tables DIR] [--cash SUM] [--discount N] [--credit] [--return|--empty]\n"
-               "                   [--model KEY] [--net N] [--tape FILE]\n"
+               "                   [--model KEY] [--net N] [--tape FILE] [--png FILE]\n"
                "                   [--pty [--emulator PROGRAM] | --port DEVICE]\n");
   return 2;
 }
@@ -80,6 +83,7 @@ bool Parse(int argc, char** argv, TOptions& o) {
     else if (a == "--emulator" && more) o.emulator = argv[++i];
     else if (a == "--port" && more) o.line = TOptions::Port, o.device = argv[++i];
     else if (a == "--tape" && more) o.tapeFile = argv[++i];
+    else if (a == "--png" && more) o.pngFile = argv[++i];
     else return false;
   }
   return o.net >= 0 && o.net <= 15;
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
     std::string error;
     std::vector<std::string> args = {"--model", o.model, "--net", std::to_string(o.net)};
     if (!o.tapeFile.empty()) args.insert(args.end(), {"--tape", std::filesystem::absolute(o.tapeFile).string()});
+    if (!o.pngFile.empty()) args.insert(args.end(), {"--png", std::filesystem::absolute(o.pngFile).string()});
     if (!process.Start(program, args, 5000, error)) {
       std::fprintf(stderr, "ztv-receipt: %s\n", error.c_str());
       return 1;
@@ -137,6 +142,14 @@ int main(int argc, char** argv) {
   THost host;
   TPelarcomObject obj(ctx);
   if (obj.Init(&host) != 0) return 1;
+  // On a terminal, a progress line follows the purchases as the register takes them.
+  if (isatty(STDERR_FILENO)) {
+    obj.Driver()->OnProgress = [](TZTV100K&, int percent) {
+      std::fprintf(stderr, "\r\x1b[K%s %d %%", u8"Покупки переданы ККМ:", percent);
+      if (percent >= 100) std::fprintf(stderr, "\r\x1b[K");
+      std::fflush(stderr);
+    };
+  }
   ctx.Settings->WriteString(settings::Section(), settings::PathToDBF, tables);
   ctx.Settings->WriteString(settings::Section(), settings::PortNumber, "COM1");
   ctx.Settings->WriteInteger(settings::Section(), settings::NetNum, o.net);
@@ -186,12 +199,15 @@ int main(int argc, char** argv) {
   TValueParams none;
   obj.CallAsProc(pelarcom::mFreePort, none);
 
+  bool pictureWritten = false;
   if (reg) {
     std::printf("\nPaper tape:\n");
     for (const std::string& l : reg->Tape.Utf8Lines()) std::printf("  | %s\n", l.c_str());
     if (!o.tapeFile.empty()) fs::ReplaceFileContents(o.tapeFile, reg->Tape.Utf8Text());
+    if (!o.pngFile.empty()) pictureWritten = fs::ReplaceFileContents(o.pngFile, TapeToPng(reg->Tape));
   } else if (o.line == TOptions::Pty) {
-    process.Stop();  // the emulator writes its tape when it is stopped
+    process.Stop();  // the emulator writes its tape and its picture when it is stopped
+    pictureWritten = !o.pngFile.empty() && std::filesystem::exists(o.pngFile);
     std::string text;
     if (!o.tapeFile.empty() && fs::ReadWholeFile(o.tapeFile, text)) {
       std::printf("\nPaper tape (ztv-emulator):\n");
@@ -200,6 +216,12 @@ int main(int argc, char** argv) {
         std::printf("  | %s\n", text.substr(pos, end - pos).c_str());
     }
   }
+
+  if (pictureWritten)
+    std::printf("\nTape picture: %s\n", std::filesystem::absolute(o.pngFile).string().c_str());
+  else if (!o.pngFile.empty())
+    std::fprintf(stderr, "ztv-receipt: no tape picture: %s\n",
+                 o.line == TOptions::Port ? "a real register's tape is paper" : "it could not be written");
 
   // The day's trace file, as the library wrote it.
   const TDateTime day = ctx.Clock->Now();

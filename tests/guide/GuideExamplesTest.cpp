@@ -1,0 +1,250 @@
+// The reader of the guide's 1C examples and of their twin scripts, and the guide itself: every
+// example has a twin that makes the same calls in the same order, and the error tables quote the
+// library's own texts. (The names are checked through COM under Wine: guide_under_wine.)
+#include "tests/guide/GuideExamples.h"
+
+#include "driver/DeviceErrors.h"
+#include "fiscal/FiscalErrors.h"
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using guide::TCall;
+using guide::TCallKind;
+
+std::string Calls(const std::string& code) {
+  std::vector<TCall> calls;
+  std::string error;
+  if (!guide::ParseCalls(code, calls, error)) return "error: " + error;
+  std::string out;
+  for (const TCall& c : calls) out += (out.empty() ? "" : "; ") + guide::Describe(c);
+  return out;
+}
+
+struct TCase {
+  const char* code;
+  const char* calls;
+};
+
+TEST(GuideCalls, ReadsTheCallsOfOneCCode) {
+  const TCase cases[] = {
+      {"ККМ.Скидка = 10;", "set Скидка"},
+      {"Х = ККМ.НомерЧека;", "get НомерЧека"},
+      {"Если ККМ.НомерЧека = 0 Тогда", "get НомерЧека"},
+      {"ККМ.ОсвободитьПорт();", "proc ОсвободитьПорт/0"},
+      {"ККМ.ОсвободитьПорт()", "proc ОсвободитьПорт/0"},
+      {"Р = ККМ.ВыделитьПорт();", "func ВыделитьПорт/0"},
+      {"Если ККМ.ПечатьЧека(1000) = 1 Тогда", "func ПечатьЧека/1"},
+      // Arguments run before the call; commas inside strings and inner calls do not count.
+      {"Р = ККМ.ПолучитьСлотЭЖ(Ф(1, 2), \"a, b\", В, Г, Д, Е, Ж, З);", "func ПолучитьСлотЭЖ/8"},
+      {"Р = ККМ.ПечатьЧека(ККМ.НомерЧека);", "get НомерЧека; func ПечатьЧека/1"},
+      // A property write happens after its right-hand side.
+      {"ККМ.Скидка = ККМ.Скидка + 1;", "get Скидка; set Скидка"},
+      // Comments and strings that look like calls are not calls.
+      {"// ККМ.ПечатьЧека(1)\nС = \"ККМ.НомерЧека\";", ""},
+      // A call may go on over lines.
+      {"Р = ККМ.ПолучитьВремяККМ(Год,\n  Месяц, День,\n  Час, Минута, Секунда);", "func ПолучитьВремяККМ/6"},
+      {"ККМ = Новый(\"AddIn.Pelarcom\");", "object AddIn.Pelarcom"},
+      {"Объект = СоздатьОбъект(\"AddIn.Pelarcom\"); Объект.ПечатьСтроки();", "object AddIn.Pelarcom; proc ПечатьСтроки/0"},
+      {"Т = Новый XBase; Т.Поля.Добавить(\"NAME\", \"S\", 60); Т.Записать();", ""},
+      {"Если Р = 1 Тогда ККМ.Скидка = 0; КонецЕсли;", "set Скидка"},
+      {"Р = ККМ.ПечатьЧека(1000;", "error: line 1: a parenthesis is not closed"},
+      {"Р = 1);", "error: line 1: a closing parenthesis without an opening one"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Calls(c.code), c.calls) << c.code;
+}
+
+TEST(GuideCalls, NamesTheObjectOfEachCall) {
+  std::vector<TCall> calls;
+  std::string error;
+  ASSERT_TRUE(guide::ParseCalls("ФР.Отключить(Ид);\nККМ.ОсвободитьПорт();\nА = Новый(\"AddIn.X\");\nА.Y();", calls, error));
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].Object, "AddIn.DIDIZ1I1Z");
+  EXPECT_EQ(calls[1].Object, "AddIn.Pelarcom");
+  EXPECT_EQ(calls[3].Object, "AddIn.X");
+  EXPECT_EQ(calls[3].Line, 4);
+}
+
+TEST(GuideScripts, ReadsStepsAndRefusesWhatIsNotAStep) {
+  std::vector<guide::TScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(guide::ParseScript("# comment\nobject AddIn.Pelarcom\nset ПутьБазыФР = $TABLES\n"
+                                 "func ПолучитьВремяККМ(>Г, >М, >Д, _, _, _) = 1\nget НомерЧека = *\n"
+                                 "array П = (1, 9600, \"0\", true, 2.5)\nproc ОсвободитьПорт()\n",
+                                 steps, error))
+      << error;
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(guide::Describe(steps[1].Call), "set ПутьБазыФР");
+  EXPECT_EQ(steps[1].Args[0].kind, guide::TArg::Var);
+  EXPECT_EQ(steps[2].Call.Args, 6);
+  EXPECT_EQ(steps[2].Args[0].kind, guide::TArg::Out);
+  EXPECT_EQ(steps[2].Args[3].kind, guide::TArg::Empty);
+  EXPECT_EQ(steps[2].Expected.i, 1);
+  EXPECT_EQ(steps[3].Expected.kind, guide::TArg::Any);
+  EXPECT_TRUE(steps[4].IsArray);
+  EXPECT_EQ(steps[4].Args.size(), 5u);
+  EXPECT_EQ(steps[5].Call.Object, "AddIn.Pelarcom");
+  EXPECT_EQ(guide::CallsOf(steps).size(), 5u);  // the array is no call
+
+  const char* bad[] = {"frobnicate X",      "set Скидка",          "proc X() = 1",       "func X",
+                       "object Pelarcom",   "func X(>)",           "get X = \"a\"b\"",   "array A = 1, 2",
+                       "set X = 12abc"};
+  for (const char* line : bad) EXPECT_FALSE(guide::ParseScript(line, steps, error)) << line;
+  // "using" goes on with an object made before: no call, but the steps after it are its.
+  ASSERT_TRUE(guide::ParseScript("using AddIn.DIDIZ1I1Z\nfunc Отключить($Ид) = true\n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].Call.Object, "AddIn.DIDIZ1I1Z");
+  EXPECT_FALSE(guide::ParseScript("using Pelarcom", steps, error));
+  EXPECT_FALSE(guide::ParseScript("\n\nset X", steps, error));
+  EXPECT_EQ(error.rfind("line 3:", 0), 0u) << error;
+}
+
+TEST(GuideTables, ReadsNameRowsAndMarksTheUnreadable) {
+  const std::string md =
+      "<!-- names: AddIn.Pelarcom methods -->\n"
+      "| № | En | Ru | P | R | text |\n|---|---|---|---|---|---|\n"
+      "| 4 | `PrnCheck` | `ПечатьЧека` | 1 | да | чек |\n"
+      "| 3 | `FreePort` | `ОсвободитьПорт` | 0 | нет | порт |\n"
+      "| x | `Bad` | `Плохо` | 0 | нет | |\n"
+      "\ntext | not a row\n";
+  const std::vector<guide::TNameRow> rows = guide::ExtractNameTables(md, "a.md");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].Number, 4);
+  EXPECT_EQ(rows[0].Russian, "ПечатьЧека");
+  EXPECT_EQ(rows[0].Params, 1);
+  EXPECT_TRUE(rows[0].Returns);
+  EXPECT_FALSE(rows[1].Returns);
+  EXPECT_EQ(rows[2].Number, -1);
+  EXPECT_EQ(rows[0].Line, 4);
+}
+
+// ---- the guide itself ----
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Files(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) out.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+const std::string kDocs = std::string(ZTV_SOURCE_DIR) + "/docs";
+const std::string kScripts = std::string(ZTV_SOURCE_DIR) + "/tests/guide/scripts";
+
+TEST(Guide, EveryExampleMakesTheCallsOfItsTwinScriptInOrder) {
+  std::set<std::string> used;
+  int examples = 0;
+  for (const std::string& file : Files(kDocs, ".md")) {
+    for (const guide::TExample& e : guide::ExtractExamples(ReadText(kDocs + "/" + file), file)) {
+      ++examples;
+      const std::string where = file + ":" + std::to_string(e.Line);
+      ASSERT_FALSE(e.Twin.empty()) << where << ": a 1C example without <!-- hostsim: NAME --> before it";
+      std::vector<TCall> calls;
+      std::string error;
+      ASSERT_TRUE(guide::ParseCalls(e.Code, calls, error)) << where << ": " << error;
+      std::vector<guide::TScriptStep> steps;
+      const std::string script = ReadText(kScripts + "/" + e.Twin + ".txt");
+      ASSERT_FALSE(script.empty()) << where << ": no script " << e.Twin << ".txt";
+      ASSERT_TRUE(guide::ParseScript(script, steps, error)) << e.Twin << ": " << error;
+      const std::vector<TCall> scripted = guide::CallsOf(steps);
+      for (std::size_t i = 0; i < std::max(calls.size(), scripted.size()); ++i) {
+        ASSERT_TRUE(i < calls.size() && i < scripted.size() && calls[i] == scripted[i])
+            << where << " and " << e.Twin << ".txt differ at call " << i + 1 << ": "
+            << (i < calls.size() ? guide::Describe(calls[i]) + " (line " + std::to_string(calls[i].Line) + ")" : "(none)")
+            << " against " << (i < scripted.size() ? guide::Describe(scripted[i]) : "(none)");
+      }
+      used.insert(e.Twin + ".txt");
+    }
+  }
+  EXPECT_GT(examples, 0);
+  for (const std::string& s : Files(kScripts, ".txt")) EXPECT_TRUE(used.count(s)) << s << " is no example's twin";
+}
+
+TEST(Guide, NameTablesAreReadable) {
+  int rows = 0;
+  for (const std::string& file : Files(kDocs, ".md"))
+    for (const guide::TNameRow& r : guide::ExtractNameTables(ReadText(kDocs + "/" + file), file)) {
+      ++rows;
+      EXPECT_GE(r.Number, 0) << file << ":" << r.Line;
+    }
+  EXPECT_GT(rows, 0);
+}
+
+// The rows "| code | text | ..." of the error table after "<!-- errors: NAME -->".
+std::map<int, std::string> ErrorRows(const std::string& md, const std::string& name) {
+  std::map<int, std::string> out;
+  std::istringstream in(md);
+  bool inTable = false;
+  int header = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "<!-- errors: " + name + " -->") {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.rfind("|", 0) != 0) {
+      if (header > 0) break;
+      continue;
+    }
+    if (header++ < 2) continue;
+    const std::size_t a = line.find('|', 1), b = line.find('|', a + 1);
+    auto trim = [](std::string s) {
+      s.erase(0, s.find_first_not_of(' '));
+      s.erase(s.find_last_not_of(' ') + 1);
+      return s;
+    };
+    out[std::stoi(line.substr(1, a - 1))] = trim(line.substr(a + 1, b - a - 1));
+  }
+  return out;
+}
+
+TEST(Guide, TheErrorTableQuotesEveryDriverMessage) {
+  const std::map<int, std::string> rows = ErrorRows(ReadText(kDocs + "/errors.md"), "driver");
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(err::Count));
+  for (int code = 0; code < err::Count; ++code) {
+    std::string text = cp::Win1251ToUtf8(ErrorMessage(code));
+    const std::size_t br = text.find("\r\n");
+    if (br != std::string::npos) text.replace(br, 2, " ");  // one table cell holds both lines
+    ASSERT_TRUE(rows.count(code)) << code;
+    EXPECT_EQ(rows.at(code), text) << "code " << code;
+  }
+}
+
+TEST(Guide, TheFiscalErrorTableQuotesTheObjectsTexts) {
+  const std::map<int, std::string> rows = ErrorRows(ReadText(kDocs + "/errors.md"), "fiscal");
+  const fiscal::TFiscalErrorTable table;
+  int quoted = 0;
+  for (const auto& row : rows) {
+    // 38 and 99 carry the driver's or the encoder's text, 331 the register's: no fixed text.
+    if (row.first < fiscal::code::First || row.first == fiscal::code::ReceiptFailed) continue;
+    EXPECT_EQ(row.second, cp::Win1251ToUtf8(table.Text(row.first))) << "code " << row.first;
+    ++quoted;
+  }
+  EXPECT_GE(quoted, 20);
+}
+
+}  // namespace
