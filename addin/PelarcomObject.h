@@ -72,10 +72,11 @@ class TPelarcomObject {
   bool PrnP();
   std::string TablesFolder() const;
   TTbDBF& Table();
-  // Opens one receipt table; false with the object's own code when it cannot be opened.
-  bool OpenTable(const char* fileName, std::int32_t errorCode, const char* errorTextUtf8);
-  bool ReadBody(bool traced);
-  bool ReadLines(bool header);
+  // Opens one receipt table of `folder`; false with the object's own code when it cannot be opened.
+  bool OpenTable(const std::string& folder, const char* fileName, std::int32_t errorCode, const char* errorTextUtf8);
+  // The live records of the sales table into the receipt; false when one is refused.
+  bool ReadBody(const std::string& folder, bool traced);
+  bool ReadLines(const std::string& folder, bool header);
   bool ExecuteReceipt();
 
   TDriverContext& ctx_;

@@ -64,6 +64,55 @@ TEST_F(PelarcomReceipt, SaleReceiptGoesOnTheTapeAndTheCountersFollow) {
   EXPECT_EQ(obj.Driver()->Receipt->Count(), 0);     // emptied after a complete print
 }
 
+// A tape row: the label on the left, the amount on the right of 24 characters.
+std::string Row(const std::string& labelUtf8, const std::string& amount) {
+  const std::size_t used = A(labelUtf8).size() + amount.size();
+  return labelUtf8 + std::string(used < 24 ? 24 - used : 1, ' ') + amount;
+}
+
+TEST_F(PelarcomReceipt, RecordsMarkedDeletedAreNotPrinted) {
+  // A configuration that deletes a row without packing the table leaves it there, marked.
+  const std::vector<std::string> milk = {Dos("Молоко"), "45.90", "1", "2"}, bread = {Dos("Хлеб"), "19.99", "1.5", "1"},
+                                 salt = {Dos("Соль"), "12.00", "2", "4"};
+  const TTable header = Lines().Add({Dos("МАГАЗИН")}), footer = Lines().Add({Dos("СПАСИБО")});
+  struct Case {
+    const char* what;
+    TTable body, header, footer;
+    std::vector<std::string> tape;  // what the receipt prints, in order
+  };
+  const Case cases[] = {
+      {"first sale deleted", Body().AddDeleted(milk).Add(bread).Add(salt), header, footer,
+       {"МАГАЗИН", "Хлеб", "1.50 x 19.99", Row("ОТД1", "29.99"), "Соль", "2.00 x 12.00", Row("ОТД4", "24.00"),
+        Row("ИТОГ", "53.99"), Row("НАЛИЧНЫМИ", "53.99"), "СПАСИБО"}},
+      {"middle sale deleted", Body().Add(milk).AddDeleted(bread).Add(salt), header, footer,
+       {"МАГАЗИН", "Молоко", "1 x 45.90", Row("ОТД2", "45.90"), "Соль", "2.00 x 12.00", Row("ОТД4", "24.00"),
+        Row("ИТОГ", "69.90"), Row("НАЛИЧНЫМИ", "69.90"), "СПАСИБО"}},
+      {"last sale deleted", Body().Add(milk).Add(bread).AddDeleted(salt), header, footer,
+       {"МАГАЗИН", "Молоко", "1 x 45.90", Row("ОТД2", "45.90"), "Хлеб", "1.50 x 19.99", Row("ОТД1", "29.99"),
+        Row("ИТОГ", "75.89"), Row("НАЛИЧНЫМИ", "75.89"), "СПАСИБО"}},
+      {"every sale deleted", Body().AddDeleted(milk).AddDeleted(bread), header, footer,
+       {"МАГАЗИН", Row("ИТОГ", "0.00"), Row("НАЛИЧНЫМИ", "0.00"), "СПАСИБО"}},
+      {"header lines deleted", Body().Add(milk),
+       Lines().AddDeleted({Dos("СТАРЫЙ")}).Add({Dos("МАГАЗИН")}).AddDeleted({Dos("УДАЛЁН")}), footer,
+       {"МАГАЗИН", "Молоко", "1 x 45.90", Row("ОТД2", "45.90"), Row("ИТОГ", "45.90"), Row("НАЛИЧНЫМИ", "45.90"),
+        "СПАСИБО"}},
+      {"end lines deleted", Body().Add(milk), header,
+       Lines().Add({Dos("СПАСИБО")}).AddDeleted({Dos("ЖДЁМ ВАС")}).AddDeleted({Dos("СНОВА")}),
+       {"МАГАЗИН", "Молоко", "1 x 45.90", Row("ОТД2", "45.90"), Row("ИТОГ", "45.90"), Row("НАЛИЧНЫМИ", "45.90"),
+        "СПАСИБО"}},
+  };
+  for (const Case& c : cases) {
+    WriteBody(c.body);
+    WriteLines("CheckZG.dbf", c.header);
+    WriteLines("CheckKN.dbf", c.footer);
+    const std::size_t before = reg->Tape.Lines().size();
+    ASSERT_EQ(PrnCheck(), TValue::Int(1)) << c.what;
+    const auto tape = Tape();
+    EXPECT_EQ(std::vector<std::string>(tape.begin() + static_cast<std::ptrdiff_t>(before), tape.end()), c.tape)
+        << c.what;
+  }
+}
+
 TEST_F(PelarcomReceipt, TraceOfOneReceiptInOrder) {
   WriteBody(Body().Add({Dos("Хлеб"), "19.99", "1.5", "2"}));
   const std::size_t before = Texts().size();
@@ -179,6 +228,20 @@ TEST_F(PelarcomReceipt, HeaderAndEndLines) {
   EXPECT_EQ(LastError(), 0);  // the dropped line does not fail the call
 }
 
+TEST_F(PelarcomReceipt, LinesBeyondTheThirdAreReportedOncePerTable) {
+  TTable many = Lines();
+  for (int i = 0; i < 1000; ++i) many.Add({Dos("СТРОКА ") + std::to_string(i)});
+  WriteLines("CheckZG.dbf", many);
+  WriteLines("CheckKN.dbf", many);
+  ASSERT_EQ(Call(mPrnP), TValue::Int(1));
+  const auto texts = Texts();
+  for (const char* refusal : {"ERROR (22) Заголовок чека не может содержать более 3 строк.",
+                              "ERROR (23) Окончание чека не может содержать более 3 строк."})
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), A(refusal)), 1) << refusal;
+  EXPECT_TRUE(OnTape("СТРОКА 2"));
+  EXPECT_FALSE(OnTape("СТРОКА 3"));
+}
+
 TEST_F(PelarcomReceipt, ReturnAndCashlessReceipts) {
   reg->SetCashCents(0);
   EXPECT_EQ(Call(mPrnVozv), TValue::Int(0));  // nothing in the drawer to pay back
@@ -237,6 +300,14 @@ TEST_F(PelarcomReceipt, BadTablesEndTheCallAndTheNextCallWorks) {
     WriteBody(Body().Add({Dos("Молоко"), "45.90", "1", "2"}));
     EXPECT_EQ(PrnCheck(), TValue::Int(1)) << "after " << c.what;
   }
+}
+
+TEST_F(PelarcomReceipt, ControlBytesInTextsPrintAsBlanks) {
+  WriteBody(Body().Add({Dos("Мол\nоко"), "45.90", "1", "2"}));
+  WriteLines("CheckZG.dbf", Lines().Add({Dos("МАГ\rАЗИН")}));
+  ASSERT_EQ(PrnCheck(), TValue::Int(1));
+  EXPECT_TRUE(OnTape("Мол око")) << ::testing::PrintToString(Tape());
+  EXPECT_TRUE(OnTape("МАГ АЗИН")) << ::testing::PrintToString(Tape());
 }
 
 TEST_F(PelarcomReceipt, LongNamesAreSentAsTheirFirstEighteenCharacters) {
