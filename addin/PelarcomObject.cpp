@@ -265,8 +265,17 @@ TCashRegister& TPelarcomObject::Device() {
 }
 
 bool TPelarcomObject::FailWithDriverError() {
+  // A failure must never read as "Операция успешно завершена.": where the driver left no code of
+  // its own, the link is what failed.
+  if (ctx_.LastErrorCode == err::Ok) ctx_.LastErrorCode = err::Interface;
   SetError(ctx_.LastErrorCode, ErrorText(ctx_));
   return false;
+}
+
+bool TPelarcomObject::FailWithLinkError() {
+  ctx_.LastErrorCode = err::Interface;
+  Device().ReportError();
+  return FailWithDriverError();
 }
 
 bool TPelarcomObject::FailWithDriverErrorAndClose() {
@@ -275,18 +284,17 @@ bool TPelarcomObject::FailWithDriverErrorAndClose() {
   return false;
 }
 
-bool TPelarcomObject::RefreshCounters() {
-  constexpr int kCalls = 3;  // a counter read is tried three times before the port is given up
+bool TPelarcomObject::ReadCounters() {
+  constexpr int kCalls = 3;  // a counter read is tried three times before it is given up
   TCashRegister& d = Device();
   klNum_ = 0;
   bool ok = false;
   for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetShiftNumber(klNum_);
-  if (!ok) return FailWithDriverErrorAndClose();
+  if (!ok) return false;
   checkNum_ = 0;
   ok = false;
   for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetCheckNumber(checkNum_);
-  if (!ok) return FailWithDriverErrorAndClose();
-  return true;
+  return ok;
 }
 
 bool TPelarcomObject::TakePort() {
@@ -307,7 +315,7 @@ bool TPelarcomObject::TakePort() {
     d.CloseDevice();
     return false;
   }
-  return RefreshCounters();
+  return ReadCounters() || FailWithDriverErrorAndClose();
 }
 
 bool TPelarcomObject::GetSlotEJ(IParams& params) {
@@ -373,8 +381,9 @@ TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
       return TValue::Int(GetTimeKKM(params) ? 1 : 0);
     case mPrintStr: {
       // The register's verdict on the line is not looked at, only that it answered.
+      // A print-out sets no code of its own: a failure is the link's.
       bool accepted = false;
-      return TValue::Int(Device().PrintText(strForPrint_, accepted) ? 1 : FailWithDriverError());
+      return TValue::Int(Device().PrintText(strForPrint_, accepted) ? 1 : FailWithLinkError());
     }
     default:
       throw std::logic_error(A("Метод недоступен в этой сборке компоненты"));

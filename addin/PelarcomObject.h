@@ -61,7 +61,11 @@ class TPelarcomObject {
   // Copies the driver's error code and text: the method fails with the driver's error.
   bool FailWithDriverError();
   bool FailWithDriverErrorAndClose();
-  bool RefreshCounters();
+  // For a step that sets no code of its own: code 2, reported, and the method fails with it.
+  bool FailWithLinkError();
+  // KLNum and CheckNum from the register, each read up to three times; false (the property
+  // being read at 0) when one cannot be read.
+  bool ReadCounters();
   bool TakePort();
   bool GetSlotEJ(IParams& params);
   bool GetTimeKKM(IParams& params);

@@ -144,7 +144,15 @@ bool TPelarcomObject::ReadLines(const std::string& folder, bool header) {
 
 bool TPelarcomObject::ExecuteReceipt() {
   if (!Device().Receipt->Execute(true)) return FailWithDriverErrorAndClose();
-  return RefreshCounters();
+  // The register has reported the receipt closed: it is printed, and a cashier told otherwise
+  // would print it again. Counters that cannot be read now stay 0.
+  if (!ReadCounters()) {
+    klNum_ = 0;
+    checkNum_ = 0;
+    WriteTrace(ctx_, A("Чек закрыт на кассе, но номера смены и чека не прочитаны: (") +
+                         std::to_string(ctx_.LastErrorCode) + ") " + ErrorText(ctx_));
+  }
+  return true;
 }
 
 bool TPelarcomObject::PrnCheck(IParams& params) {
@@ -172,7 +180,11 @@ bool TPelarcomObject::PrnCheck(IParams& params) {
   constexpr int kLinkModeCalls = 3;
   bool online = false;
   for (int i = 0; i < kLinkModeCalls && !online; ++i) online = d.SetLinkMode(2);
-  if (!online) return FailWithDriverErrorAndClose();
+  if (!online) {
+    FailWithLinkError();
+    d.CloseDevice();
+    return false;
+  }
   d.UnlockRegister();
   WriteTrace(ctx_, A("Начало печати чека"));
   return ExecuteReceipt();

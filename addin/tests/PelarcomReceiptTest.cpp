@@ -268,6 +268,29 @@ TEST_F(PelarcomReceipt, FailedReceiptClosesThePortAndTheNextOneNeedsTakePort) {
   EXPECT_EQ(PrnCheck(), TValue::Int(1));
 }
 
+TEST_F(PelarcomReceipt, ReceiptClosedByTheRegisterIsASuccessEvenWithoutItsCounters) {
+  reg->SetReceiptNumber(41);
+  ASSERT_EQ(PrnCheck(), TValue::Int(1));
+  ASSERT_EQ(Prop(propCheckNum), TValue::Int(42));
+  reg->Dialogue.Faults.SilentAfterClose = true;  // it prints, then answers nothing any more
+  EXPECT_EQ(PrnCheck(), TValue::Int(1));
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 2);
+  EXPECT_EQ(Prop(propKLNum), TValue::Int(0));
+  EXPECT_EQ(Prop(propCheckNum), TValue::Int(0)) << "not the number of the receipt before";
+  EXPECT_EQ(Texts().back(),
+            A("Чек закрыт на кассе, но номера смены и чека не прочитаны: (2) Ошибка интерфейса с ККМ."));
+}
+
+TEST_F(PelarcomReceipt, OnlineModeRefusedIsALinkFailure) {
+  // Three SetLinkMode calls of ten attempts each go unanswered.
+  reg->Faults.push_back(TFault{0x12, reg->FramesOf(0x12) + 1, 30, TFaultKind::NoEcho});
+  EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  EXPECT_EQ(LastError(), 2);
+  EXPECT_EQ(LastErrorText(), u"Ошибка интерфейса с ККМ.");
+  EXPECT_FALSE(line().IsOpen());
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
+}
+
 TEST_F(PelarcomReceipt, BadTablesEndTheCallAndTheNextCallWorks) {
   struct Case {
     const char* what;
