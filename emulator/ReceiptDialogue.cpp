@@ -160,7 +160,8 @@ void Print(TRegisterModel& r) {
   r.SetState(kIdle);
 }
 
-// External RAM as the register shows it: its purchase buffer over the fixed addresses.
+// External RAM as the register shows it: its mode while a receipt is begun, and its purchase
+// buffer over the fixed addresses.
 TCommandOutcome ReadRam(TRegisterModel& r, const TPayload& p) {
   if (p.size() != 3) return {false, {}};
   const std::uint16_t address = static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -169,6 +170,7 @@ TCommandOutcome ReadRam(TRegisterModel& r, const TPayload& p) {
   for (std::size_t i = 0; i < data.size(); ++i) {
     const std::uint16_t a = static_cast<std::uint16_t>(address + i);
     data[i] = r.Ram[a];
+    if (a == r.Layout().Mode && d.InProgress()) data[i] = TReceiptDialogue::ModeInReceipt;
     if (!d.BufferInUse) continue;
     if (a == kBufferCountAddr) {
       data[i] = static_cast<std::uint8_t>(d.Buffer.size());

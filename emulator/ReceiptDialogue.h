@@ -41,6 +41,10 @@ struct TReceiptDialogue {
   bool Closed = false;
   bool NonCash = false;
   std::string Digits;  // digit keys pressed since the last reset
+  // A receipt is begun from its first purchase, the return key or the total key until it is
+  // printed or reset; meanwhile the register's mode byte leaves the initial state of "Касса".
+  bool InProgress() const { return !Purchases.empty() || Return || Totalled || Closed; }
+  static constexpr std::uint8_t ModeInReceipt = 6;
 
   // ---- The purchase buffer (firmware 0x1001 only) ----
   // Its records lie below its count byte in external RAM: 69 of them fit.

@@ -62,7 +62,8 @@ class TCheck : public IReceiptListener {
 
   // ---- Printing ----
   // Passes the receipt to the register and prints it, running it again (three runs at most)
-  // when the register cancels it with code 10. False with the device's LastErrorCode: 2 (link
+  // when the register cancels it with code 10 and the model's opening keys can empty the
+  // register's receipt for the next run. Never passes purchases while the register holds some. False with the device's LastErrorCode: 2 (link
   // or dialogue failure), 6, 8, 10, 19 or 37. Emptied (sales, cash, discount) after a complete
   // print; kept as it was after a failure.
   bool Execute(bool checkState);
@@ -91,6 +92,10 @@ class TCheck : public IReceiptListener {
   bool PassPurchases(bool checkState);
   bool PassSale(int index);
   bool CheckReadyForReceipt();
+  // True when the register holds no purchases of an earlier receipt: its mode (unless already
+  // read by the readiness check) and, on the firmware that keeps one, its purchase buffer's
+  // count. Otherwise false with code 6 (or 2 when a read fails), reported, online mode off.
+  bool RegisterHoldsNoReceipt(bool modeChecked);
   bool PrintAndVerify();
   bool ComparePurchaseBuffer();
   bool CancelReceipt();

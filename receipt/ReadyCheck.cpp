@@ -6,6 +6,8 @@
 #include "driver/Journal.h"
 #include "driver/ZTV100KClass.h"
 #include "driver/DriverContext.h"
+#include "context/Trace.h"
+#include "platform/CodePage.h"
 
 #include <cmath>
 
@@ -19,6 +21,9 @@ bool ChecksCashMode(std::uint8_t model) {
     default: return false;
   }
 }
+
+constexpr std::uint8_t kBufferModel = 2;
+constexpr std::uint16_t kBufferFirmware = 0x1001;
 
 }  // namespace
 
@@ -53,4 +58,25 @@ bool TCheck::CheckReadyForReceipt() {
     }
   }
   return true;
+}
+
+bool TCheck::RegisterHoldsNoReceipt(bool modeChecked) {
+  TDriverContext& ctx = device_.Context();
+  // The purchases of an earlier run that the register still holds would print with this one's.
+  if (!modeChecked && ChecksCashMode(device_.ModelCode) && !device_.CheckCashMode()) {
+    device_.ReportError();
+    return false;
+  }
+  if (device_.ModelCode != kBufferModel || device_.FirmwareId != kBufferFirmware) return true;
+  int count = 0;
+  if (!device_.ReadPurchaseCount(count)) {
+    device_.SetLinkMode(0);
+    return false;
+  }
+  if (count == 0) return true;
+  WriteTrace(ctx, A("В кассе остались покупки незакрытого чека: ") + std::to_string(count));
+  device_.SetLinkMode(0);
+  ctx.LastErrorCode = err::NotInitialCashMode;
+  device_.ReportError();
+  return false;
 }

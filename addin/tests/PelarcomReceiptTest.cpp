@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -289,6 +290,62 @@ TEST_F(PelarcomReceipt, OnlineModeRefusedIsALinkFailure) {
   EXPECT_EQ(LastErrorText(), u"Ошибка интерфейса с ККМ.");
   EXPECT_FALSE(line().IsOpen());
   EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
+}
+
+// Purchases an earlier attempt left in the register never print with a later receipt. Where the
+// opening keys ("СБ,СБ") empty the register's receipt, the next run starts afresh; on the models
+// without such keys the call ends with a code until the cashier clears the register.
+TEST_F(PelarcomReceipt, PurchasesLeftInTheRegisterNeverPrintWithTheNextReceipt) {
+  struct Case {
+    const char* what;
+    bool nonCash;
+    std::function<void(TRegisterModel&)> fault;
+    std::int32_t code;        // of the call that meets the fault, 0: it succeeds where keys cancel
+  };
+  const Case faults[] = {
+      {"non-cash close refused once", true, [](TRegisterModel& r) { r.Dialogue.Faults.CreditClosesRefused = 1; }, 10},
+      {"second purchase never acknowledged", false,
+       [](TRegisterModel& r) { r.Faults.push_back(TFault{0x13, r.FramesOf(0x13) + 1, 10, TFaultKind::NoEcho}); }, 2},
+  };
+  const std::string total = Row("ИТОГ", "75.89");
+  for (const char* profile : {"100K-1001", "100K-1002", "100F", "100MK", "100MK-01"}) {
+    for (const Case& c : faults) {
+      const std::string what = std::string(profile) + ", " + c.what;
+      UseRegister(profile);
+      reg->SetCashCents(100000);
+      ASSERT_EQ(Call(mTakePort), TValue::Int(1)) << what;
+      ASSERT_EQ(obj.SetPropVal(propCredit, TValue::Int(c.nonCash ? 1 : 0)), 0);
+      c.fault(*reg);
+      const bool keysCancel = std::string(profile).rfind("100K", 0) == 0;
+      const TValue first = PrnCheck();
+      if (keysCancel && c.code == 10) {
+        EXPECT_EQ(first, TValue::Int(1)) << what << ": run again after the keys cancelled";
+      } else {
+        EXPECT_EQ(first, TValue::Int(0)) << what;
+        EXPECT_EQ(LastError(), c.code) << what;
+        EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0) << what;
+        // The cashier tries again.
+        ASSERT_EQ(Call(mTakePort), TValue::Int(1)) << what;
+        const TValue again = PrnCheck();
+        if (keysCancel) {
+          EXPECT_EQ(again, TValue::Int(1)) << what;
+        } else {
+          EXPECT_EQ(again, TValue::Int(0)) << what;
+          EXPECT_EQ(LastError(), 6) << what;
+          EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0) << what;
+          // Until the register's own key clears what it holds.
+          ASSERT_EQ(Call(mTakePort), TValue::Int(1)) << what;
+          ASSERT_TRUE(obj.Driver()->PressKeys(A("СБ"))) << what;
+          EXPECT_EQ(PrnCheck(), TValue::Int(1)) << what;
+        }
+      }
+      EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1) << what;
+      const auto tape = Tape();
+      EXPECT_EQ(std::count(tape.begin(), tape.end(), "Молоко"), 1) << what;
+      EXPECT_EQ(std::count(tape.begin(), tape.end(), "Хлеб"), 1) << what;
+      EXPECT_EQ(std::count(tape.begin(), tape.end(), total), 1) << what << ::testing::PrintToString(tape);
+    }
+  }
 }
 
 TEST_F(PelarcomReceipt, BadTablesEndTheCallAndTheNextCallWorks) {

@@ -221,6 +221,19 @@ TEST_F(Plain, UnreadablePurchaseBufferAbandonsWithTwo) {
   EXPECT_EQ(r.Count(), 1);
 }
 
+TEST_F(Plain, PurchasesTheRegisterStillHoldsStopTheReceipt) {
+  Sale("A", 1, 1, 1);
+  reg.Ram[0x4A9F] = 2;  // the buffer's count: two purchases of a receipt the keys did not empty
+  EXPECT_FALSE(r.Execute(true));
+  EXPECT_EQ(ctx.LastErrorCode, err::NotInitialCashMode);
+  EXPECT_TRUE(Traced("В кассе остались покупки незакрытого чека: 2"));
+  EXPECT_TRUE(Traced("ERROR (6) ККМ не в исходном состоянии режима \"Касса\"."));
+  EXPECT_EQ(reg.FramesOf(0x10) + reg.FramesOf(0x13), 0) << "no purchase is passed";
+  EXPECT_EQ(reg.LinkMode, 0);
+  EXPECT_TRUE(Tape().empty());
+  EXPECT_EQ(r.Count(), 1);
+}
+
 struct OtherFirmware : TScenarioFixture, ::testing::Test {
   OtherFirmware() : TScenarioFixture("100K-1002") { Open(); }
 };
