@@ -397,14 +397,17 @@ TEST_F(PelarcomReceipt, LongNamesAreSentAsTheirFirstEighteenCharacters) {
   EXPECT_TRUE(OnTape(std::string(18, 'W')));
 }
 
-TEST_F(PelarcomReceipt, CashParameterMustBeANumber) {
-  for (const TValue& bad : {TValue(), TValue::Text(u"много")}) {
-    TValueParams p({bad});
-    TValue result = TValue::Int(-1);
-    EXPECT_EQ(obj.CallAsFunc(mPrnCheck, result, p), 1);
-  }
+TEST_F(PelarcomReceipt, CashParameterIsConvertedAsCOMConvertsIt) {
+  // An omitted parameter arrives empty, which COM converts to 0: the receipt prints.
+  TValueParams omitted({TValue()});
+  EXPECT_EQ(Call(mPrnCheck, omitted), TValue::Int(1));
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1);
   TValueParams text({TValue::Text(u"100,50")});
   EXPECT_EQ(Call(mPrnCheck, text), TValue::Int(1));
+  TValueParams words({TValue::Text(u"много")});
+  TValue result = TValue::Int(-1);
+  EXPECT_EQ(obj.CallAsFunc(mPrnCheck, result, words), 1);
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 2);
 }
 
 }  // namespace

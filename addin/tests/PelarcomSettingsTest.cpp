@@ -86,7 +86,7 @@ TEST_F(PelarcomSettings, ValuesOfTheWrongTypeAreRefusedOrConverted) {
     TValue after;  // what the property reads afterwards
   } cases[] = {
       {propNomerPort, TValue::Text(u"COM3"), 1, TValue::Int(1)},
-      {propNomerPort, TValue(), 1, TValue::Int(1)},
+      {propNomerPort, TValue(), 0, TValue::Int(0)},  // an empty value is 0, as COM converts it
       {propNomerPort, TValue::Other(), 1, TValue::Int(1)},
       {propNomerPort, TValue::Double(NAN), 1, TValue::Int(1)},
       {propNomerPort, TValue::Double(1e12), 1, TValue::Int(1)},
@@ -95,8 +95,8 @@ TEST_F(PelarcomSettings, ValuesOfTheWrongTypeAreRefusedOrConverted) {
       {propIsEnabled, TValue::Bool(true), 0, TValue::Int(1)},
       {propDiscount, TValue::Text(u"99999999999"), 1, TValue::Int(0)},
       {propPathDBF, TValue::Int(5), 0, TValue::Text(u"5")},
-      {propPathDBF, TValue(), 1, TValue::Text(u"5")},
-      {propPathDBF, TValue::Text(u"C:\\x\r\nTrace=0"), 1, TValue::Text(u"5")},
+      {propPathDBF, TValue(), 0, TValue::Text(u"")},
+      {propPathDBF, TValue::Text(u"C:\\x\r\nTrace=0"), 1, TValue::Text(u"")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(obj.SetPropVal(c.prop, c.value), c.result) << c.prop;
