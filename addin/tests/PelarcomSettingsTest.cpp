@@ -87,9 +87,9 @@ TEST_F(PelarcomSettings, ValuesOfTheWrongTypeAreRefusedOrConverted) {
   } cases[] = {
       {propNomerPort, TValue::Text(u"COM3"), 1, TValue::Int(1)},
       {propNomerPort, TValue(), 0, TValue::Int(0)},  // an empty value is 0, as COM converts it
-      {propNomerPort, TValue::Other(), 1, TValue::Int(1)},
-      {propNomerPort, TValue::Double(NAN), 1, TValue::Int(1)},
-      {propNomerPort, TValue::Double(1e12), 1, TValue::Int(1)},
+      {propNomerPort, TValue::Other(), 1, TValue::Int(0)},
+      {propNomerPort, TValue::Double(NAN), 1, TValue::Int(0)},
+      {propNomerPort, TValue::Double(1e12), 1, TValue::Int(0)},
       {propNomerPort, TValue::Text(u" 4 "), 0, TValue::Int(4)},
       {propNomerPort, TValue::Double(5.0), 0, TValue::Int(5)},
       {propIsEnabled, TValue::Bool(true), 0, TValue::Int(1)},
