@@ -159,7 +159,7 @@ int TPelarcomObject::HasRetVal(std::int32_t number, bool& flag) {
 
 void TPelarcomObject::RefreshSettings() {
   if (!ctx_.Settings) return;
-  const TIniFile& ini = *ctx_.Settings;
+  const TIniSnapshot ini = ctx_.Settings->Read();  // one read of the file for the five keys
   const std::string& s = settings::Section();
   isEnabled_ = ini.ReadInteger(s, settings::IsEnabled, 0);
   portNumber_ = 1;
@@ -304,8 +304,9 @@ bool TPelarcomObject::TakePort() {
   portNumber_ = 1;
   netNum_ = 0;
   if (ctx_.Settings) {
-    portNumber_ = PortNumberFromText(ctx_.Settings->ReadString(settings::Section(), settings::PortNumber, "COM1"));
-    netNum_ = ctx_.Settings->ReadInteger(settings::Section(), settings::NetNum, 0);
+    const TIniSnapshot ini = ctx_.Settings->Read();
+    portNumber_ = PortNumberFromText(ini.ReadString(settings::Section(), settings::PortNumber, "COM1"));
+    netNum_ = ini.ReadInteger(settings::Section(), settings::NetNum, 0);
   }
   d.ComNumber = portNumber_;
   if (!d.OpenDevice()) return FailWithDriverError();
