@@ -12,7 +12,7 @@ namespace {
 
 using TPayload = std::vector<std::uint8_t>;
 
-constexpr std::uint8_t kIdle = 0, kClosed = 1, kRequest = 2, kTaken = 7, kCreditSanction = 8;
+constexpr std::uint8_t kIdle = 0, kClosed = 1, kRequest = 2, kTaken = 7, kCreditSanction = 8, kCloseSanction = 20;
 constexpr std::size_t kNameBytes = 18, kCodeBytes = 12;
 constexpr std::uint16_t kBufferCountAddr = 0x4A9F, kBufferAddr = 0x4282;
 constexpr std::size_t kRecordBytes = 30;
@@ -31,17 +31,6 @@ std::int64_t BigEndian(const std::uint8_t* p, int bytes, bool signed32) {
 }
 
 void Violation(TRegisterModel& r, const std::string& what) { r.Dialogue.Violations.push_back(what); }
-
-void ResetReceipt(TReceiptDialogue& d) {
-  d.Purchases.clear();
-  d.Header.clear();
-  d.Footer.clear();
-  d.DiscountPercent = 0;
-  d.Return = d.Totalled = d.Closed = d.NonCash = false;
-  d.Digits.clear();
-  d.Buffer.clear();
-  d.LoseFirst = d.WrongFirst = false;
-}
 
 std::string Trimmed(const std::uint8_t* p, std::size_t n) {
   std::string s(p, p + n);
@@ -125,7 +114,10 @@ void CloseReceipt(TRegisterModel& r, bool nonCash) {
   }
   d.Closed = true;
   d.NonCash = nonCash;
-  r.SetState(nonCash && IsMK(r) ? kCreditSanction : kClosed);
+  if (d.SanctionBeforeClose)
+    r.SetState(kCloseSanction);
+  else
+    r.SetState(nonCash && IsMK(r) ? kCreditSanction : kClosed);
 }
 
 void Press(TRegisterModel& r, std::uint8_t code) {
@@ -136,7 +128,7 @@ void Press(TRegisterModel& r, std::uint8_t code) {
     d.Digits += "00";
   } else if (code == key::Reset) {
     if (!d.Purchases.empty()) ++d.ReceiptsCancelled;
-    ResetReceipt(d);
+    d.Reset();
   } else if (code == key::Return) {
     if (!d.Purchases.empty()) Violation(r, "return key after the first purchase");
     d.Return = true;
@@ -153,11 +145,15 @@ void Print(TRegisterModel& r) {
   for (const std::string& line : lines) r.Tape.Print(line);
   RecordReceipt(r);
   ++d.ReceiptsPrinted;
+  if (d.OnPrint) d.OnPrint(d);
   const std::uint64_t now = r.Clock().TickMs();
-  r.DeafUntilMs = d.Faults.SilentAfterClose ? std::numeric_limits<std::uint64_t>::max()
-                                            : now + d.PrintBaseMs + d.PrintLineMs * lines.size();
-  ResetReceipt(d);
-  r.SetState(kIdle);
+  if (d.Faults.SilentAfterClose)
+    r.DeafUntilMs = std::numeric_limits<std::uint64_t>::max();
+  else if (!d.SanctionBeforeClose)
+    r.DeafUntilMs = now + d.PrintBaseMs + d.PrintLineMs * lines.size();
+  const bool reportsClose = d.SanctionBeforeClose;
+  d.Reset();
+  r.SetState(reportsClose ? kClosed : kIdle);
 }
 
 // External RAM as the register shows it: its mode while a receipt is begun, and its purchase
@@ -183,6 +179,22 @@ TCommandOutcome ReadRam(TRegisterModel& r, const TPayload& p) {
 }
 
 }  // namespace
+
+void TReceiptDialogue::Reset() {
+  Purchases.clear();
+  Header.clear();
+  Footer.clear();
+  DiscountPercent = 0;
+  Return = Totalled = Closed = NonCash = false;
+  Digits.clear();
+  Buffer.clear();
+  LoseFirst = WrongFirst = false;
+}
+
+void CancelAtKeyboard(TRegisterModel& model) {
+  Press(model, key::Reset);
+  model.SetState(kIdle);
+}
 
 std::int64_t TRegisterPurchase::CostCents() const {
   if (Decimals == 0) return PriceCents;
@@ -266,6 +278,7 @@ void InstallReceiptHandlers(TRegisterModel& model) {
     switch (r.StatusData[0]) {
       case kTaken: r.SetState(kIdle); break;
       case kCreditSanction: r.SetState(kClosed); break;
+      case kCloseSanction:
       case kClosed:
         if (r.Dialogue.Closed) Print(r);
         break;

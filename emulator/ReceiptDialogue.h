@@ -4,6 +4,7 @@
 // misbehaviour it shows on request at each step.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ struct TReceiptDialogue {
   std::uint32_t PrintLineMs = 120;
   int ReceiptsPrinted = 0;
   int ReceiptsCancelled = 0;
+  // A register of this kind asks for the work sanction (state 20) once it has taken the close,
+  // prints at that sanction and reports the receipt closed afterwards, answering as it prints.
+  bool SanctionBeforeClose = false;
+  // Told of every receipt as it is printed, before the register forgets it.
+  std::function<void(const TReceiptDialogue&)> OnPrint;
 
   TDialogueFaults Faults;
   // What the computer did that the register would not have taken as meant (empty in a sound run).
@@ -65,7 +71,13 @@ struct TReceiptDialogue {
 
   // Per-receipt faults decided at its first purchase.
   bool LoseFirst = false, WrongFirst = false;
+
+  // Forgets the receipt being built (its lines, purchases, flags and buffer).
+  void Reset();
 };
+
+// The cashier presses the register's own reset key: a receipt being built is cancelled.
+void CancelAtKeyboard(TRegisterModel& model);
 
 // Installs the handlers of the dialogue's commands (PLU code, purchase answers, transits, discount,
 // header and end lines, non-cash close, work sanction) and the purchase buffer's reads.

@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/Hex.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -76,7 +78,8 @@ void TRegisterModel::HearAddress(std::uint8_t byte, std::vector<std::uint8_t>& a
     answer.push_back(static_cast<std::uint8_t>(ForeignAnswer));
     return;
   }
-  if (Refuse) {
+  if (Refuse || RefusedAnswers > 0) {
+    if (RefusedAnswers > 0) --RefusedAnswers;
     answer.push_back(static_cast<std::uint8_t>(0x80 | NetworkNumber));
     return;
   }
@@ -107,10 +110,35 @@ void TRegisterModel::Dispatch(std::vector<std::uint8_t>& answer) {
   const auto handler = handlers_.find(command);
   if (handler == handlers_.end()) return;
   const std::vector<std::uint8_t> payload(frame_.begin() + 2, frame_.end() - 1);
+  const TOutage* outage = nullptr;
+  for (const TOutage& o : Outages)
+    if (o.AtFrame == FramesTaken + 1) outage = &o;
+  const std::uint64_t now = clock_.TickMs();
+  const auto deafFor = [&](std::uint64_t ms) {
+    DeafUntilMs = ms == 0 ? std::numeric_limits<std::uint64_t>::max() : std::max(DeafUntilMs, now + ms);
+  };
+  if (outage && outage->Kind == TOutage::TKind::SilentBefore) {
+    ++FramesTaken;
+    deafFor(outage->ForMs);
+    return;
+  }
   TCommandOutcome outcome = handler->second(*this, payload);
   if (!outcome.Accept) return;
+  ++FramesTaken;
   Frames.push_back({command, payload});
   ApplyFaults(command, check, outcome, answer);
+  if (!outage) return;
+  if (outage->Kind == TOutage::TKind::Restart) Restart();
+  deafFor(outage->ForMs);
+}
+
+void TRegisterModel::Restart() {
+  Dialogue.Reset();
+  LinkMode = 0;
+  Locked = false;
+  SetState(0);
+  frame_.clear();
+  selected_ = false;
 }
 
 void TRegisterModel::ApplyFaults(std::uint8_t command, std::uint8_t check, TCommandOutcome& outcome,
