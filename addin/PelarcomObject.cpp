@@ -259,6 +259,19 @@ void TPelarcomObject::RunProcedure(std::int32_t number) {
   }
 }
 
+int TPelarcomObject::TraceOutcome(bool ok, const std::string& success, const std::string& failure) {
+  if (ok)
+    WriteTrace(ctx_, success);
+  else
+    WriteTrace(ctx_, failure + ": (" + std::to_string(errorCode_) + ") " + errorText_);
+  return ok ? 1 : 0;
+}
+
+int TPelarcomObject::TracePrintOutcome(bool ok) {
+  return TraceOutcome(ok, A("Чек напечатан: смена ") + std::to_string(klNum_) + A(", чек ") + std::to_string(checkNum_),
+                      A("Чек не напечатан"));
+}
+
 TCashRegister& TPelarcomObject::Device() {
   if (!driver_) throw std::logic_error(A("Компонента не инициализирована"));
   return *driver_;
@@ -357,13 +370,13 @@ TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
     case mGetFrErrMsg:
       return TValue::Text(Wide(errorText_));
     case mTakePort:
-      return TValue::Int(TakePort() ? 1 : 0);
+      return TValue::Int(TraceOutcome(TakePort(), A("Связь с ККМ установлена"), A("Связь с ККМ не установлена")));
     case mPrnCheck:
-      return TValue::Int(PrnCheck(params) ? 1 : 0);
+      return TValue::Int(TracePrintOutcome(PrnCheck(params)));
     case mPrnVozv:
-      return TValue::Int(PrnVozv() ? 1 : 0);
+      return TValue::Int(TracePrintOutcome(PrnVozv()));
     case mPrnP:
-      return TValue::Int(PrnP() ? 1 : 0);
+      return TValue::Int(TracePrintOutcome(PrnP()));
     case mLockKKM:
       return TValue::Int(Device().LockRegister() ? 1 : FailWithDriverError());
     case mUnlockKKM:

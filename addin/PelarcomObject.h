@@ -54,6 +54,10 @@ class TPelarcomObject {
   void RefreshSettings();
   bool WriteSetting(std::int32_t number);
   void SetError(std::int32_t code, const std::string& text);
+  // The last trace line of a call says how it ended: `success`, or `failure` with the object's
+  // error code and text. Returns the method's value, 1 or 0.
+  int TraceOutcome(bool ok, const std::string& success, const std::string& failure);
+  int TracePrintOutcome(bool ok);
   // The body of a value-returning method; throws on a fault the host must not see as a crash.
   TValue RunFunction(std::int32_t number, IParams& params);
   void RunProcedure(std::int32_t number);

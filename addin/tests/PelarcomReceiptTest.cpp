@@ -114,6 +114,21 @@ TEST_F(PelarcomReceipt, RecordsMarkedDeletedAreNotPrinted) {
   }
 }
 
+TEST_F(PelarcomReceipt, EveryCallEndsItsTraceWithHowItEnded) {
+  reg->SetShift(7);
+  reg->SetReceiptNumber(41);
+  ASSERT_EQ(PrnCheck(), TValue::Int(1));
+  EXPECT_EQ(Texts().back(), A("Чек напечатан: смена 7, чек 42"));
+  reg->SetCashCents(0);
+  EXPECT_EQ(Call(mPrnVozv), TValue::Int(0));
+  EXPECT_EQ(Texts().back(), A("Чек не напечатан: (19) Недостаточно наличных в кассе."));
+  EXPECT_EQ(Call(mTakePort), TValue::Int(1));
+  EXPECT_EQ(Texts().back(), A("Связь с ККМ установлена"));
+  reg->Silent = true;
+  EXPECT_EQ(Call(mTakePort), TValue::Int(0));
+  EXPECT_EQ(Texts().back(), A("Связь с ККМ не установлена: (2) Ошибка интерфейса с ККМ."));
+}
+
 TEST_F(PelarcomReceipt, TraceOfOneReceiptInOrder) {
   WriteBody(Body().Add({Dos("Хлеб"), "19.99", "1.5", "2"}));
   const std::size_t before = Texts().size();
@@ -278,8 +293,11 @@ TEST_F(PelarcomReceipt, ReceiptClosedByTheRegisterIsASuccessEvenWithoutItsCounte
   EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 2);
   EXPECT_EQ(Prop(propKLNum), TValue::Int(0));
   EXPECT_EQ(Prop(propCheckNum), TValue::Int(0)) << "not the number of the receipt before";
-  EXPECT_EQ(Texts().back(),
+  const auto texts = Texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2],
             A("Чек закрыт на кассе, но номера смены и чека не прочитаны: (2) Ошибка интерфейса с ККМ."));
+  EXPECT_EQ(texts.back(), A("Чек напечатан: смена 0, чек 0"));
 }
 
 TEST_F(PelarcomReceipt, OnlineModeRefusedIsALinkFailure) {
