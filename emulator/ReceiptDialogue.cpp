@@ -106,14 +106,19 @@ TCommandOutcome Purchase(TRegisterModel& r, const TPayload& p, bool withQuantity
   return {};
 }
 
+void Print(TRegisterModel& r);
+
 void CloseReceipt(TRegisterModel& r, bool nonCash) {
   TReceiptDialogue& d = r.Dialogue;
   if (d.Faults.ClosesNotReported > 0) {
     --d.Faults.ClosesNotReported;
     return;
   }
+  if (d.Closed) return;  // a closed receipt is not closed twice
   d.Closed = true;
   d.NonCash = nonCash;
+  RecordReceipt(r);
+  if (d.OnClose) d.OnClose(d);
   if (d.SanctionBeforeClose)
     r.SetState(kCloseSanction);
   else
@@ -127,6 +132,10 @@ void Press(TRegisterModel& r, std::uint8_t code) {
   } else if (code == key::DoubleZero) {
     d.Digits += "00";
   } else if (code == key::Reset) {
+    if (d.Closed) {
+      Print(r);  // a closed receipt is not cancelled: it is finished
+      return;
+    }
     if (!d.Purchases.empty()) ++d.ReceiptsCancelled;
     d.Reset();
   } else if (code == key::Return) {
@@ -143,9 +152,7 @@ void Print(TRegisterModel& r) {
   TReceiptDialogue& d = r.Dialogue;
   const std::vector<std::string> lines = ReceiptLines(d);
   for (const std::string& line : lines) r.Tape.Print(line);
-  RecordReceipt(r);
   ++d.ReceiptsPrinted;
-  if (d.OnPrint) d.OnPrint(d);
   const std::uint64_t now = r.Clock().TickMs();
   if (d.Faults.SilentAfterClose)
     r.DeafUntilMs = std::numeric_limits<std::uint64_t>::max();
@@ -192,8 +199,13 @@ void TReceiptDialogue::Reset() {
 }
 
 void CancelAtKeyboard(TRegisterModel& model) {
+  const bool closed = model.Dialogue.Closed;
   Press(model, key::Reset);
-  model.SetState(kIdle);
+  if (!closed) model.SetState(kIdle);
+}
+
+void FinishClosedReceipt(TRegisterModel& model) {
+  if (model.Dialogue.Closed) Print(model);
 }
 
 std::int64_t TRegisterPurchase::CostCents() const {

@@ -133,6 +133,7 @@ void TRegisterModel::Dispatch(std::vector<std::uint8_t>& answer) {
 }
 
 void TRegisterModel::Restart() {
+  FinishClosedReceipt(*this);
   Dialogue.Reset();
   LinkMode = 0;
   Locked = false;

@@ -201,11 +201,11 @@ TEST_F(Plain, MoreThanFortySalesAreComparedToTheLast) {
   EXPECT_EQ(reg.Dialogue.ReceiptsPrinted, 1);
 }
 
-TEST_F(Plain, ThePurchaseBufferHoldsSixtyNine) {
-  for (int i = 0; i < 70; ++i) Sale("A", 1, 1, 1);
+TEST_F(Plain, ThePurchaseBufferHoldsFortyFive) {
+  for (int i = 0; i < 46; ++i) Sale("A", 1, 1, 1);
   EXPECT_FALSE(r.Execute(true));
   EXPECT_EQ(ctx.LastErrorCode, err::Interface);
-  EXPECT_TRUE(Traced("Добавлена покупка 69"));
+  EXPECT_TRUE(Traced("Добавлена покупка 45"));
   EXPECT_TRUE(Traced("ERROR Покупка не добавлена в чековый буфер кассы"));
   EXPECT_TRUE(Tape().empty());
 }
