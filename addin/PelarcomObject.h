@@ -85,7 +85,11 @@ class TPelarcomObject {
   // The live records of the sales table into the receipt; false when one is refused.
   bool ReadBody(const std::string& folder, bool traced);
   bool ReadLines(const std::string& folder, bool header);
+  // Executes the receipt, unless the register printed it already for a call that failed after
+  // the close; then reads the counters.
   bool ExecuteReceipt();
+  // The counters after a printed receipt; true whether they can be read or not.
+  bool FinishPrintedReceipt();
 
   TDriverContext& ctx_;
 

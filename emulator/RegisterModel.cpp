@@ -110,9 +110,12 @@ void TRegisterModel::Dispatch(std::vector<std::uint8_t>& answer) {
   const auto handler = handlers_.find(command);
   if (handler == handlers_.end()) return;
   const std::vector<std::uint8_t> payload(frame_.begin() + 2, frame_.end() - 1);
-  const TOutage* outage = nullptr;
-  for (const TOutage& o : Outages)
-    if (o.AtFrame == FramesTaken + 1) outage = &o;
+  TOutage* outage = nullptr;
+  for (TOutage& o : Outages) {
+    const bool now = o.Command == 0 ? o.AtFrame == FramesTaken + 1 : o.Command == command && o.AtFrame <= FramesTaken + 1;
+    if (now && !o.Struck) outage = &o;
+  }
+  if (outage) outage->Struck = true;
   const std::uint64_t now = clock_.TickMs();
   const auto deafFor = [&](std::uint64_t ms) {
     DeafUntilMs = ms == 0 ? std::numeric_limits<std::uint64_t>::max() : std::max(DeafUntilMs, now + ms);

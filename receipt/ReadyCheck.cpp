@@ -44,10 +44,14 @@ bool TCheck::CheckReadyForReceipt() {
     }
   }
   std::int32_t freeSlot = 0;
+  freeSlotSeen_ = 0;
   // A search that fails says nothing about the journal: the check is passed over.
-  if (device_.FindFreeSlotEJ(freeSlot) && freeSlot > JournalSlots) {
-    ctx.LastErrorCode = err::ControlTape;
-    return false;
+  if (device_.FindFreeSlotEJ(freeSlot)) {
+    if (freeSlot > JournalSlots) {
+      ctx.LastErrorCode = err::ControlTape;
+      return false;
+    }
+    freeSlotSeen_ = freeSlot;
   }
   if (isReturn_) {
     double cash = 0;

@@ -366,6 +366,81 @@ TEST_F(PelarcomReceipt, PurchasesLeftInTheRegisterNeverPrintWithTheNextReceipt) 
   }
 }
 
+// A call fails after the register took its close (the line died before the register reported
+// it). The cashier calls again with the same tables: the register's counter and journal say
+// whether the receipt was printed, and it is printed once whatever happened.
+TEST_F(PelarcomReceipt, ReceiptWhoseCloseWentUnseenIsPrintedOnce) {
+  using K = TRegisterModel::TOutage::TKind;
+  struct Case {
+    const char* what;
+    std::function<void(TRegisterModel&)> fault;
+    bool closedByTheFailedCall;
+    const char* traced;
+  };
+  const Case cases[] = {
+      {"every reply to the close garbled",
+       [](TRegisterModel& r) { r.Faults.push_back(TFault{0x19, r.FramesOf(0x19) + 1, 10, TFaultKind::BadChecksum}); }, true,
+       "повторно не печатается"},
+      {"silent from the close on, before taking it",
+       [](TRegisterModel& r) { r.Outages.push_back({K::SilentBefore, r.FramesTaken + 1, 20000, 0x19}); }, false,
+       "Чек прошлого вызова кассой не напечатан"},
+  };
+  for (const Case& c : cases) {
+    UseRegister("100K-1002");
+    ASSERT_EQ(Call(mTakePort), TValue::Int(1)) << c.what;
+    ASSERT_EQ(obj.SetPropVal(propCredit, TValue::Int(1)), 0);
+    reg->SetReceiptNumber(41);
+    c.fault(*reg);
+    EXPECT_EQ(PrnCheck(), TValue::Int(0)) << c.what;
+    EXPECT_EQ(LastError(), 2) << c.what;
+    std::int32_t counter = reg->Ram[reg->Layout().CheckNo] << 8 | reg->Ram[reg->Layout().CheckNo + 1];
+    EXPECT_EQ(counter, c.closedByTheFailedCall ? 42 : 41) << c.what;
+    clock.Advance(30000);
+    ASSERT_EQ(Call(mTakePort), TValue::Int(1)) << c.what;
+    EXPECT_EQ(PrnCheck(), TValue::Int(1)) << c.what;
+    const auto texts = Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const std::string& t) { return t.find(A(c.traced)) != std::string::npos; }))
+        << c.what;
+    EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1) << c.what;
+    EXPECT_EQ(Prop(propCheckNum), TValue::Int(42)) << c.what;
+    const auto tape = Tape();
+    EXPECT_EQ(std::count(tape.begin(), tape.end(), "Молоко"), 1) << c.what;
+    EXPECT_EQ(obj.Driver()->Receipt->Count(), 0) << c.what << ": emptied as after a print";
+  }
+}
+
+TEST_F(PelarcomReceipt, UnseenCloseThatCannotBeCheckedPrintsNothingAndOtherTablesPrintAfterIt) {
+  UseRegister("100K-1002");
+  ASSERT_EQ(Call(mTakePort), TValue::Int(1));
+  ASSERT_EQ(obj.SetPropVal(propCredit, TValue::Int(1)), 0);
+  reg->Faults.push_back(TFault{0x19, reg->FramesOf(0x19) + 1, 10, TFaultKind::BadChecksum});
+  EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  ASSERT_EQ(Call(mTakePort), TValue::Int(1));
+  // The register answers no memory read: whether the receipt was printed cannot be known.
+  reg->Faults.push_back(TFault{0x06, reg->FramesOf(0x06) + 1, 10, TFaultKind::NoEcho});
+  EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  EXPECT_EQ(LastError(), 2);
+  const auto texts = Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      A("Не удалось узнать у кассы, напечатан ли чек прошлого вызова; чек не печатается")),
+            texts.end());
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
+  // Another receipt in the tables is another sale: it prints once the register has let the
+  // earlier one out, which it had closed.
+  WriteBody(Body().Add({Dos("Соль"), "12.00", "2", "4"}));
+  ASSERT_EQ(Call(mTakePort), TValue::Int(1));
+  EXPECT_EQ(PrnCheck(), TValue::Int(1));
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 2);
+  const auto tape = Tape();
+  EXPECT_EQ(std::count(tape.begin(), tape.end(), "Молоко"), 1);
+  EXPECT_EQ(std::count(tape.begin(), tape.end(), "Соль"), 1);
+  const auto after = Texts();
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const std::string& t) {
+    return t.find(A("таблицы описывают другой чек")) != std::string::npos;
+  }));
+}
+
 TEST_F(PelarcomReceipt, BadTablesEndTheCallAndTheNextCallWorks) {
   struct Case {
     const char* what;

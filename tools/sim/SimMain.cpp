@@ -110,8 +110,9 @@ void Report(const TSimStats& s, double wallSeconds) {
   if (s.Ambiguous.empty()) std::printf(" none");
   std::printf("\n");
   for (const auto& [kind, a] : s.Ambiguous)
-    std::printf("  %-36s %6d: resolved by the next call %d, printed twice %d, left as failures %d\n", kind.c_str(),
-                a.Count, a.Resolved, a.PrintedTwice, a.LeftUnknown);
+    std::printf("  %-36s %6d: resolved by the next call %d, printed twice %d, left as failures %d (e.g. --replay 0x%016llx)\n",
+                kind.c_str(), a.Count, a.Resolved, a.PrintedTwice, a.LeftUnknown,
+                static_cast<unsigned long long>(a.FirstSeed));
   std::printf("virtual time: %.1f s (%.1f h); wall time: %.1f s; longest call: %.1f %% of its time limit\n",
               s.VirtualMs / 1000.0, s.VirtualMs / 3600000.0, wallSeconds, 100.0 * s.LongestCallShare);
   for (std::size_t i = 0; i < s.Violations.size() && i < 20; ++i)

@@ -241,7 +241,8 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     if (print.PrintedDuring == 1) {
       if (r.Faults.MayHideOutcome && Difference(expected, s.Printed.back()).empty() && hidden.empty()) {
         hidden = r.Faults.Kind;
-        ++stats.Ambiguous[hidden].Count;
+        TAmbiguity& a = stats.Ambiguous[hidden];
+        if (a.Count++ == 0) a.FirstSeed = r.Seed;
       } else {
         violation("a failed call printed a receipt");
       }
@@ -264,6 +265,10 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     }
   }
 
+  // Without faults every receipt the register closed is on the paper when the cashier is done.
+  if (faultless && s.Register->Dialogue.ReceiptsPrinted != static_cast<int>(s.Printed.size()))
+    violation(std::to_string(s.Printed.size()) + " receipts closed, " + std::to_string(s.Register->Dialogue.ReceiptsPrinted) +
+              " on the paper");
   if (s.Printed.size() > 1) {
     if (!hidden.empty())
       ++stats.Ambiguous[hidden].PrintedTwice;

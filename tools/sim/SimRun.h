@@ -27,6 +27,7 @@ struct TAmbiguity {
   int Resolved = 0;      // the next print call saw the receipt printed and did not print it again
   int PrintedTwice = 0;  // the cashier's next try printed it a second time
   int LeftUnknown = 0;   // the cashier was left with a failure for a printed receipt
+  std::uint64_t FirstSeed = 0;
 };
 
 struct TSimStats {
