@@ -103,18 +103,18 @@ inline std::vector<TPropWrite> PropWrites() {
       {1, TValue::Int(3), true, TValue::Int(3)},
       {1, TValue::Text(u"COM3"), false, TValue::Int(3)},
       {1, TValue::Text(u"abc"), false, TValue::Int(3)},
-      {1, TValue(), false, TValue::Int(3)},
-      {1, TValue::Other(), false, TValue::Int(3)},
-      {1, TValue::Double(NAN), false, TValue::Int(3)},
-      {1, TValue::Double(1e12), false, TValue::Int(3)},
+      {1, TValue(), true, TValue::Int(0)},  // an empty value is 0, as COM converts it
+      {1, TValue::Other(), false, TValue::Int(0)},
+      {1, TValue::Double(NAN), false, TValue::Int(0)},
+      {1, TValue::Double(1e12), false, TValue::Int(0)},
       {1, TValue::Text(u" 4 "), true, TValue::Int(4)},
       {1, TValue::Double(5.0), true, TValue::Int(5)},
       {0, TValue::Bool(true), true, TValue::Int(1)},
       {4, TValue::Text(u"99999999999"), false, TValue::Int(0)},
       {7, TValue::Int(5), true, TValue::Text(u"5")},
       {2, TValue::Int(5), true, TValue::Text(u"5")},
-      {2, TValue(), false, TValue::Text(u"5")},
-      {2, TValue::Text(u"C:\\x\r\nTrace=0"), false, TValue::Text(u"5")},
+      {2, TValue(), true, TValue::Text(u"")},  // and an empty text
+      {2, TValue::Text(u"C:\\x\r\nTrace=0"), false, TValue::Text(u"")},
   };
 }
 
