@@ -96,19 +96,14 @@ map_com1() {
   map_com COM1 "$1" "$2" && stop_wine
 }
 
-# registered_prefix WORK DLL [FILES...]: a fresh Wine prefix in WORK/prefix (WORK emptied first,
-# the Russian locale where the machine has it) with DLL and FILES copied into WORK and DLL
-# registered there; the emulator and the wine server are stopped when the script ends. Fails
+# registered_prefix WORK DLL [FILES...]: a fresh Wine prefix as new_prefix makes it, with DLL and
+# FILES copied into WORK and DLL registered there; the emulator and the wine server are stopped when the script ends. Fails
 # with a message when the DLL cannot be registered.
 registered_prefix() {
   _work=$1 _dll=$2
   shift 2
   find_wine
-  export WINEPREFIX="$_work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  wine_russian_locale
-  [ -d "$WINEPREFIX" ] && stop_wine
-  rm -rf "$_work"
-  mkdir -p "$_work"
+  new_prefix "$_work"
   cp "$_dll" "$@" "$_work/"
   trap 'stop_emulator; stop_wine' EXIT
   timeout 300 "$wine" wineboot -i >/dev/null 2>&1

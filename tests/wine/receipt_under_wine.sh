@@ -7,22 +7,7 @@ set -u
 dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") tables=$(realpath "$4") work=$(realpath -m "$5")
 
 . "$(dirname "$0")/lib.sh"
-<<<<<<< HEAD
-find_wine
-new_prefix "$work"
-cp "$dll" "$hostsim" "$work/"
-
-cleanup() {
-  stop_emulator
-  stop_wine
-}
-trap cleanup EXIT
-
-timeout 300 "$wine" wineboot -i >/dev/null 2>&1
-timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
-=======
 registered_prefix "$work" "$dll" "$hostsim" || exit 1
->>>>>>> fiscal
 
 start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
 map_com1 "$pty" "$work" || exit 1
