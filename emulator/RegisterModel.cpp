@@ -44,6 +44,11 @@ void TRegisterModel::SetNetworkNumber(std::uint8_t number) {
 }
 
 void TRegisterModel::Restart() {
+  FinishClosedReceipt(*this);
+  Dialogue.Reset();
+  LinkMode = 0;
+  Locked = false;
+  SetState(0);
   frame_.clear();
   selected_ = false;
   const std::uint8_t number = Eeprom[kNetNumberAt];
@@ -147,16 +152,6 @@ void TRegisterModel::Dispatch(std::vector<std::uint8_t>& answer) {
   if (!outage) return;
   if (outage->Kind == TOutage::TKind::Restart) Restart();
   deafFor(outage->ForMs);
-}
-
-void TRegisterModel::Restart() {
-  FinishClosedReceipt(*this);
-  Dialogue.Reset();
-  LinkMode = 0;
-  Locked = false;
-  SetState(0);
-  frame_.clear();
-  selected_ = false;
 }
 
 void TRegisterModel::ApplyFaults(std::uint8_t command, std::uint8_t check, TCommandOutcome& outcome,
