@@ -67,8 +67,8 @@ class TRegisterModel {
     enum class TKind {
       SilentAfter,   // it takes and echoes the frame, then answers nothing for ForMs
       SilentBefore,  // it neither takes nor echoes the frame, and answers nothing for ForMs
-      Restart,       // it takes and echoes the frame, then restarts: the receipt being built is
-                     // lost, the online mode is off, and it answers nothing for ForMs
+      Restart,       // it takes and echoes the frame, then restarts (see Restart) and answers
+                     // nothing for ForMs
     } Kind = TKind::SilentAfter;
     std::uint64_t AtFrame = 1;
     std::uint64_t ForMs = 0;  // 0: for ever
@@ -98,10 +98,11 @@ class TRegisterModel {
   static constexpr std::uint16_t kNetNumberAt = 0x0133;  // the number; its complement follows
   // Sets the number the register answers to and stores it with its complement in the EEPROM.
   void SetNetworkNumber(std::uint8_t number);
-  // Switching the register off and on, as after a power cut: online mode off, status idle, no
-  // receipt being built, a half-heard frame and the selection forgotten; the network number is
-  // taken from the EEPROM when the byte at 0x0133 is 0..15 and 0x0134 holds its complement,
-  // otherwise the register keeps the number it had.
+  // Switching the register off and on: a half-heard frame and the selection are forgotten and
+  // the network number is taken from the EEPROM when the byte at 0x0133 is 0..15 and 0x0134
+  // holds its complement; otherwise the register keeps the number it had. A closed receipt that
+  // waited for its sanction is printed; one being built is lost; the online mode is off, the
+  // register unlocked and its status idle.
   void Restart();
   // Called after every EEPROM write the computer makes (the pty program keeps the EEPROM in a file).
   std::function<void()> EepromWritten;

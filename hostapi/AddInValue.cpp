@@ -5,6 +5,56 @@
 #include <charconv>
 #include <string>
 
+namespace {
+
+// A decimal number as COM reads one from a text: blanks around it, a sign, digits with '.' or ','
+// as the decimal separator, an exponent. No hexadecimal, no words like "inf". A number beyond
+// the range of a double is an infinity (which the callers refuse), one below it 0.
+bool NumberFromText(const std::u16string& text, double& out) {
+  std::string ascii;
+  for (char16_t c : text) {
+    if (c == u',') c = u'.';
+    if (c > 0x7F) return false;
+    ascii += static_cast<char>(c);
+  }
+  while (!ascii.empty() && ascii.back() == ' ') ascii.pop_back();
+  const std::size_t start = ascii.find_first_not_of(' ');
+  if (start == std::string::npos) return false;
+  ascii = ascii.substr(start);
+  if (ascii.find_first_not_of("+-0123456789.eE") != std::string::npos) return false;
+  // from_chars reads the point whatever the process locale says; it takes no '+'.
+  const bool negative = ascii[0] == '-';
+  const char* first = ascii.c_str() + (ascii[0] == '+' ? 1 : 0);
+  if (*first == '+' || (ascii[0] == '+' && *first == '-')) return false;
+  const char* last = ascii.c_str() + ascii.size();
+  double value = 0;
+  const auto result = std::from_chars(first, last, value);
+  if (result.ptr != last) return false;
+  if (result.ec == std::errc::result_out_of_range) {
+    // Beyond a double either way: which way is the place of its first significant digit.
+    const std::size_t e = ascii.find_first_of("eE");
+    const std::string mantissa = ascii.substr(0, e);
+    long exponent = 0;
+    if (e != std::string::npos) {
+      const auto r = std::from_chars(ascii.c_str() + e + 1 + (ascii[e + 1] == '+' ? 1 : 0), last, exponent);
+      if (r.ec == std::errc::result_out_of_range) exponent = ascii[e + 1] == '-' ? -100000 : 100000;
+    }
+    const std::size_t point = mantissa.find('.');
+    const std::size_t digit = mantissa.find_first_of("123456789");
+    const long place = point == std::string::npos || digit < point
+                           ? static_cast<long>((point == std::string::npos ? mantissa.size() : point) - digit)
+                           : -static_cast<long>(digit - point - 1);
+    const double magnitude = place + exponent > 0 ? HUGE_VAL : 0.0;
+    out = negative ? -magnitude : magnitude;
+    return true;
+  }
+  if (result.ec != std::errc()) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
 bool ValueToInt(const TValue& v, std::int32_t& out) {
   switch (v.kind) {
     case TValue::Kind::Empty:  // an omitted parameter, as COM converts it
@@ -24,23 +74,9 @@ bool ValueToInt(const TValue& v, std::int32_t& out) {
       return true;
     }
     case TValue::Kind::Text: {
-      std::size_t b = 0, e = v.text.size();
-      while (b < e && v.text[b] == u' ') ++b;
-      while (e > b && v.text[e - 1] == u' ') --e;
-      std::size_t i = b;
-      bool negative = false;
-      if (i < e && (v.text[i] == u'-' || v.text[i] == u'+')) negative = v.text[i++] == u'-';
-      if (i == e) return false;
-      std::int64_t value = 0;
-      for (; i < e; ++i) {
-        if (v.text[i] < u'0' || v.text[i] > u'9') return false;
-        value = value * 10 + (v.text[i] - u'0');
-        if (value > 2147483648LL) return false;
-      }
-      if (negative) value = -value;
-      if (value > 2147483647LL) return false;
-      out = static_cast<std::int32_t>(value);
-      return true;
+      // As COM reads a text into an integer: the number it holds, rounded half to even.
+      double d = 0;
+      return ValueToDouble(v, d) && ValueToInt(TValue::Double(d), out);
     }
     default:
       return false;
@@ -79,28 +115,7 @@ bool ValueToDouble(const TValue& v, double& out) {
     case TValue::Kind::Int: out = v.i; return true;
     case TValue::Kind::Double: out = v.d; return true;
     case TValue::Kind::Bool: out = v.b ? 1 : 0; return true;
-    case TValue::Kind::Text: {
-      std::string ascii;
-      for (char16_t c : v.text) {
-        if (c == u',') c = u'.';
-        if (c > 0x7F) return false;
-        ascii += static_cast<char>(c);
-      }
-      while (!ascii.empty() && ascii.back() == ' ') ascii.pop_back();
-      std::size_t start = ascii.find_first_not_of(' ');
-      if (start == std::string::npos) return false;
-      ascii = ascii.substr(start);
-      // Digits, one point and a sign only: no hexadecimal, exponents or words like "inf".
-      if (ascii.find_first_not_of("+-0123456789.") != std::string::npos) return false;
-      // from_chars reads the point whatever the process locale says.
-      const char* first = ascii.c_str() + (ascii[0] == '+' ? 1 : 0);
-      const char* last = ascii.c_str() + ascii.size();
-      double value = 0;
-      const auto result = std::from_chars(first, last, value);
-      if (result.ec != std::errc() || result.ptr != last) return false;
-      out = value;
-      return true;
-    }
+    case TValue::Kind::Text: return NumberFromText(v.text, out);
     default:
       return false;
   }

@@ -35,13 +35,14 @@ struct TValue {
 
 // Conversions of the host's values where a method or property takes a number or a text. As COM
 // converts them, an empty value (an omitted parameter) is 0 for a number and an empty text for a
-// text. False when the value cannot stand for that type: a text that is not wholly an integer, a
-// number outside 32 bits, NaN or infinity, a value of another kind.
+// text, and a number becomes an integer rounded half to even. False when the value cannot stand
+// for that type: a text that is not wholly a number, a number outside 32 bits, NaN or infinity,
+// a value of another kind.
 bool ValueToInt(const TValue& v, std::int32_t& out);
 bool ValueToText(const TValue& v, std::u16string& out);
 // A number for a method parameter: integers, doubles (NaN and infinities too, for the callee to
-// refuse), Booleans as 1 or 0, texts that are wholly a decimal number with '.' or ',', and 0 for
-// an empty value.
+// refuse), Booleans as 1 or 0, texts that are wholly a decimal number with '.' or ',' and maybe
+// an exponent (one beyond a double reads as an infinity, or 0 below it), and 0 for an empty value.
 bool ValueToDouble(const TValue& v, double& out);
 
 // A parameter element that does not exist.

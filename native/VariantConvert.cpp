@@ -22,7 +22,10 @@ void Clear(tVariant& v) {
 
 TValue FromVariant(const tVariant& v) {
   switch (v.vt) {
-    case VTYPE_EMPTY: case VTYPE_NULL: return TValue();
+    // An omitted value converts as COM converts VT_EMPTY (0, an empty text); a Null is neither a
+    // number nor a text, as COM's VT_NULL is not.
+    case VTYPE_EMPTY: return TValue();
+    case VTYPE_NULL: return TValue::Other();
     case VTYPE_I1: return TValue::Int(v.u.i8Val);
     case VTYPE_I2: return TValue::Int(v.u.shortVal);
     case VTYPE_I4: return TValue::Int(v.u.lVal);

@@ -142,6 +142,9 @@ bool TIniSnapshot::Write(const std::string& section, const std::string& key, con
   if (section.empty() || key.empty() || HasBreak(section) || HasBreak(key) || HasBreak(value) ||
       key.find('=') != std::string::npos || section.find(']') != std::string::npos)
     return false;
+  // Names that would not read back as written: blanks around them are not part of a name, and a
+  // key line that begins like a comment or a section header is not a key.
+  if (Trim(section) != section || Trim(key) != key || key[0] == ';' || key[0] == '[') return false;
   const TKeyPlace place = Locate(lines_, section, key);
   const std::string line = key + "=" + value;
   if (place.keyLine != std::string::npos) {

@@ -52,8 +52,9 @@ class TIniFile {
 
   // Writes the key, creating the file and the section when missing. A section, key or value that
   // holds a line break or a NUL (or a key with '=' or a section with ']') would change other keys
-  // of the file: it is refused and false returned. False too when the file cannot be written or
-  // its lock is not free within a few seconds; the file is then as it was.
+  // of the file, and a section or key with blanks around it, or a key beginning with ';' or '[',
+  // would not read back: each is refused and false returned. False too when the file cannot be
+  // written or its lock is not free within a few seconds; the file is then as it was.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
 

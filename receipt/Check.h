@@ -24,7 +24,7 @@ constexpr int MaxSales = 300;
 constexpr int MaxReceiptLines = 3;
 constexpr std::size_t ReceiptLineWidth = 18;
 
-class TCheck : public IReceiptListener {
+class TCheck final : public IReceiptListener {
  public:
   // Attaches itself to the device as its receipt, and detaches when freed.
   explicit TCheck(TZTV100K& device);

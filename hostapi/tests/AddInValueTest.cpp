@@ -25,9 +25,16 @@ TEST(AddInValue, NumbersFromEveryKind) {
       {TValue::Double(std::nan("")), false, 0, true, std::nan("")},
       {TValue::Bool(true), true, 1, true, 1},
       {TValue::Text(u" 42 "), true, 42, true, 42},
-      {TValue::Text(u"100,50"), false, 0, true, 100.5},
+      {TValue::Text(u"100,50"), true, 100, true, 100.5},  // the integer of a text is rounded half to even
+      {TValue::Text(u"101.5"), true, 102, true, 101.5},
       {TValue::Text(u""), false, 0, false, 0},
-      {TValue::Text(u"1e3"), false, 0, false, 0},
+      {TValue::Text(u"1e3"), true, 1000, true, 1000},  // an exponent, as a double's text may have
+      {TValue::Text(u"-1.5E+2"), true, -150, true, -150},
+      {TValue::Text(u"1e400"), false, 0, true, HUGE_VAL},  // beyond a double: for the callee to refuse
+      {TValue::Text(u"-1e-400"), true, 0, true, 0},
+      {TValue::Text(u"0x10"), false, 0, false, 0},
+      {TValue::Text(u"inf"), false, 0, false, 0},
+      {TValue::Text(u"+-1"), false, 0, false, 0},
       {TValue::Text(u"2147483648"), false, 0, true, 2147483648.0},
       {TValue::Other(), false, 0, false, 0},
   };

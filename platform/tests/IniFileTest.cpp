@@ -75,6 +75,9 @@ TEST_F(IniFileTest, ValuesThatWouldInjectKeysAreRefused) {
   }
   EXPECT_FALSE(ini.WriteString(kSection, "Key=Trace", "0"));
   EXPECT_FALSE(ini.WriteString("a]\r\n[b", "Key", "0"));
+  // Names that would not read back: a key line like a section header or a comment, blanks around.
+  for (const char* key : {"[Other", ";Trace", " NetNum", "NetNum\t"}) EXPECT_FALSE(ini.WriteString(kSection, key, "0")) << key;
+  EXPECT_FALSE(ini.WriteString(" " + kSection, "NetNum", "0"));
   EXPECT_EQ(File(), before);
   EXPECT_TRUE(ini.ReadBool(kSection, "Trace", true));
 }

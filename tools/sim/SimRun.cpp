@@ -195,14 +195,12 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
   std::string hidden;  // the fault of a failed call after which the receipt turned out printed
   bool succeeded = false, resolved = false;
   std::int32_t lastCode = 0;
-  int lastValue = 0;
   for (int attempt = 1; attempt <= kTries && !succeeded; ++attempt) {
     if (attempt > 1) clock.Advance(kBetweenTriesMs);
     ++stats.TakePortCalls;
     const TCall take = call(mTakePort, {}, TakePortLimitMs(), "TakePort");
     if (take.PrintedDuring != 0) violation("TakePort printed a receipt");
     if (take.Value != 1) {
-      lastValue = take.Value;
       lastCode = take.Code;
       if (faultless) violation("TakePort failed without a fault: code " + std::to_string(take.Code));
       continue;
@@ -219,7 +217,6 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     }
     ++stats.PrintCalls;
     const TCall print = call(method, params, PrintLimitMs(r.Method, static_cast<int>(r.Sales.size())), MethodName(r.Method));
-    lastValue = print.Value;
     lastCode = print.Code;
     if (print.PrintedDuring > 1) violation(std::to_string(print.PrintedDuring) + " receipts printed by one call");
     if (print.Value == 1) {
@@ -283,7 +280,6 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     ++stats.Refused;
   else
     ++stats.Failed;
-  (void)lastValue;
   stats.VirtualMs += clock.TickMs() - start;
 
   if (verbose) {
