@@ -52,7 +52,7 @@ int TPelarcomObject::Init(IHostConnection* connection) {
     WriteTrace(ctx_, A("Создание объекта компоненты. Версия ") + ctx_.VersionText);
     return kOk;
   } catch (const std::exception& e) {
-    ReportLoadFailure(ctx_, e.what());
+    ReportLoadFailure(ctx_, e.what(), faultReport_);
     return kFalse;
   }
 }
@@ -151,7 +151,7 @@ int TPelarcomObject::HasRetVal(std::int32_t number, bool& flag) {
 
 void TPelarcomObject::RefreshSettings() {
   if (!ctx_.Settings) return;
-  const TIniFile& ini = *ctx_.Settings;
+  const TIniSnapshot ini = ctx_.Settings->Read();  // one read of the file for the five keys
   const std::string& s = settings::Section();
   isEnabled_ = ini.ReadInteger(s, settings::IsEnabled, 0);
   portNumber_ = 1;
@@ -251,14 +251,36 @@ void TPelarcomObject::RunProcedure(std::int32_t number) {
   }
 }
 
+int TPelarcomObject::TraceOutcome(bool ok, const std::string& success, const std::string& failure) {
+  if (ok)
+    WriteTrace(ctx_, success);
+  else
+    WriteTrace(ctx_, failure + ": (" + std::to_string(errorCode_) + ") " + errorText_);
+  return ok ? 1 : 0;
+}
+
+int TPelarcomObject::TracePrintOutcome(bool ok) {
+  return TraceOutcome(ok, A("Чек напечатан: смена ") + std::to_string(klNum_) + A(", чек ") + std::to_string(checkNum_),
+                      A("Чек не напечатан"));
+}
+
 TCashRegister& TPelarcomObject::Device() {
   if (!driver_) throw std::logic_error(A("Компонента не инициализирована"));
   return *driver_;
 }
 
 bool TPelarcomObject::FailWithDriverError() {
+  // A failure must never read as "Операция успешно завершена.": where the driver left no code of
+  // its own, the link is what failed.
+  if (ctx_.LastErrorCode == err::Ok) ctx_.LastErrorCode = err::Interface;
   SetError(ctx_.LastErrorCode, ErrorText(ctx_));
   return false;
+}
+
+bool TPelarcomObject::FailWithLinkError() {
+  ctx_.LastErrorCode = err::Interface;
+  Device().ReportError();
+  return FailWithDriverError();
 }
 
 bool TPelarcomObject::FailWithDriverErrorAndClose() {
@@ -267,18 +289,17 @@ bool TPelarcomObject::FailWithDriverErrorAndClose() {
   return false;
 }
 
-bool TPelarcomObject::RefreshCounters() {
-  constexpr int kCalls = 3;  // a counter read is tried three times before the port is given up
+bool TPelarcomObject::ReadCounters() {
+  constexpr int kCalls = 3;  // a counter read is tried three times before it is given up
   TCashRegister& d = Device();
   klNum_ = 0;
   bool ok = false;
   for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetShiftNumber(klNum_);
-  if (!ok) return FailWithDriverErrorAndClose();
+  if (!ok) return false;
   checkNum_ = 0;
   ok = false;
   for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetCheckNumber(checkNum_);
-  if (!ok) return FailWithDriverErrorAndClose();
-  return true;
+  return ok;
 }
 
 bool TPelarcomObject::TakePort() {
@@ -288,8 +309,9 @@ bool TPelarcomObject::TakePort() {
   portNumber_ = 1;
   netNum_ = 0;
   if (ctx_.Settings) {
-    portNumber_ = PortNumberFromText(ctx_.Settings->ReadString(settings::Section(), settings::PortNumber, "COM1"));
-    netNum_ = ctx_.Settings->ReadInteger(settings::Section(), settings::NetNum, 0);
+    const TIniSnapshot ini = ctx_.Settings->Read();
+    portNumber_ = PortNumberFromText(ini.ReadString(settings::Section(), settings::PortNumber, "COM1"));
+    netNum_ = ini.ReadInteger(settings::Section(), settings::NetNum, 0);
   }
   d.ComNumber = portNumber_;
   if (!d.OpenDevice()) return FailWithDriverError();
@@ -299,7 +321,7 @@ bool TPelarcomObject::TakePort() {
     d.CloseDevice();
     return false;
   }
-  return RefreshCounters();
+  return ReadCounters() || FailWithDriverErrorAndClose();
 }
 
 bool TPelarcomObject::GetSlotEJ(IParams& params) {
@@ -340,13 +362,13 @@ TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
     case mGetFrErrMsg:
       return TValue::Text(Wide(errorText_));
     case mTakePort:
-      return TValue::Int(TakePort() ? 1 : 0);
+      return TValue::Int(TraceOutcome(TakePort(), A("Связь с ККМ установлена"), A("Связь с ККМ не установлена")));
     case mPrnCheck:
-      return TValue::Int(PrnCheck(params) ? 1 : 0);
+      return TValue::Int(TracePrintOutcome(PrnCheck(params)));
     case mPrnVozv:
-      return TValue::Int(PrnVozv() ? 1 : 0);
+      return TValue::Int(TracePrintOutcome(PrnVozv()));
     case mPrnP:
-      return TValue::Int(PrnP() ? 1 : 0);
+      return TValue::Int(TracePrintOutcome(PrnP()));
     case mLockKKM:
       return TValue::Int(Device().LockRegister() ? 1 : FailWithDriverError());
     case mUnlockKKM:
@@ -365,12 +387,19 @@ TValue TPelarcomObject::RunFunction(std::int32_t number, IParams& params) {
       return TValue::Int(GetTimeKKM(params) ? 1 : 0);
     case mPrintStr: {
       // The register's verdict on the line is not looked at, only that it answered.
+      // A print-out sets no code of its own: a failure is the link's.
       bool accepted = false;
-      return TValue::Int(Device().PrintText(strForPrint_, accepted) ? 1 : FailWithDriverError());
+      return TValue::Int(Device().PrintText(strForPrint_, accepted) ? 1 : FailWithLinkError());
     }
     default:
       throw std::logic_error(A("Метод недоступен в этой сборке компоненты"));
   }
+}
+
+void TPelarcomObject::MethodFault(std::int32_t number, const std::exception& e) {
+  const std::string text = A("Ошибка вызова метода ") + Narrow(NameForAlias(kMethods[number].names, 0)) + "\r\n" + e.what();
+  WriteTrace(ctx_, text);
+  if (faultReport_) faultReport_->ReportFault(text);
 }
 
 int TPelarcomObject::CallAsProc(std::int32_t number, IParams& params) {
@@ -378,7 +407,7 @@ int TPelarcomObject::CallAsProc(std::int32_t number, IParams& params) {
   try {
     RunProcedure(number);
   } catch (const std::exception& e) {
-    WriteTrace(ctx_, A("Ошибка вызова метода ") + Narrow(NameForAlias(kMethods[number].names, 0)) + "\r\n" + e.what());
+    MethodFault(number, e);
     return kFalse;
   }
   return kOk;
@@ -389,7 +418,7 @@ int TPelarcomObject::CallAsFunc(std::int32_t number, TValue& result, IParams& pa
   try {
     result = RunFunction(number, params);
   } catch (const std::exception& e) {
-    WriteTrace(ctx_, A("Ошибка вызова метода ") + Narrow(NameForAlias(kMethods[number].names, 0)) + "\r\n" + e.what());
+    MethodFault(number, e);
     return kFalse;
   }
   return kOk;

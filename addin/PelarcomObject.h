@@ -5,6 +5,7 @@
 #include "hostapi/AddInValue.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ class TPelarcomObject {
   ~TPelarcomObject();
   TPelarcomObject(const TPelarcomObject&) = delete;
   TPelarcomObject& operator=(const TPelarcomObject&) = delete;
+
+  // Where faults go besides the trace log; null (the default) shows Init's failure in a message
+  // box. Not owned; it must outlive the object's calls.
+  void SetFaultReport(IFaultReport* report) { faultReport_ = report; }
 
   // Lifecycle. Init returns 0, or 1 after showing why it failed; Done always 0.
   int Init(IHostConnection* connection);
@@ -54,6 +59,12 @@ class TPelarcomObject {
   void RefreshSettings();
   bool WriteSetting(std::int32_t number);
   void SetError(std::int32_t code, const std::string& text);
+  // The exception wrapper of the calls: the trace line, and the host's fault report if it has one.
+  void MethodFault(std::int32_t number, const std::exception& e);
+  // The last trace line of a call says how it ended: `success`, or `failure` with the object's
+  // error code and text. Returns the method's value, 1 or 0.
+  int TraceOutcome(bool ok, const std::string& success, const std::string& failure);
+  int TracePrintOutcome(bool ok);
   // The body of a value-returning method; throws on a fault the host must not see as a crash.
   TValue RunFunction(std::int32_t number, IParams& params);
   void RunProcedure(std::int32_t number);
@@ -61,7 +72,11 @@ class TPelarcomObject {
   // Copies the driver's error code and text: the method fails with the driver's error.
   bool FailWithDriverError();
   bool FailWithDriverErrorAndClose();
-  bool RefreshCounters();
+  // For a step that sets no code of its own: code 2, reported, and the method fails with it.
+  bool FailWithLinkError();
+  // KLNum and CheckNum from the register, each read up to three times; false (the property
+  // being read at 0) when one cannot be read.
+  bool ReadCounters();
   bool TakePort();
   bool GetSlotEJ(IParams& params);
   bool GetTimeKKM(IParams& params);
@@ -72,13 +87,19 @@ class TPelarcomObject {
   bool PrnP();
   std::string TablesFolder() const;
   TTbDBF& Table();
-  // Opens one receipt table; false with the object's own code when it cannot be opened.
-  bool OpenTable(const char* fileName, std::int32_t errorCode, const char* errorTextUtf8);
-  bool ReadBody(bool traced);
-  bool ReadLines(bool header);
+  // Opens one receipt table of `folder`; false with the object's own code when it cannot be opened.
+  bool OpenTable(const std::string& folder, const char* fileName, std::int32_t errorCode, const char* errorTextUtf8);
+  // The live records of the sales table into the receipt; false when one is refused.
+  bool ReadBody(const std::string& folder, bool traced);
+  bool ReadLines(const std::string& folder, bool header);
+  // Executes the receipt, unless the register printed it already for a call that failed after
+  // the close; then reads the counters.
   bool ExecuteReceipt();
+  // The counters after a printed receipt; true whether they can be read or not.
+  bool FinishPrintedReceipt();
 
   TDriverContext& ctx_;
+  IFaultReport* faultReport_ = nullptr;
 
   // Fields behind the properties (texts in Windows-1251).
   std::int32_t isEnabled_ = 0;

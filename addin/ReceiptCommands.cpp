@@ -42,6 +42,21 @@ class TTableCloser {
   TTbDBF& table_;
 };
 
+// Visits the live records of an open table in file order, until the end of the table. The
+// cursor passes over records marked deleted (a table the configuration emptied row by row without
+// packing it keeps them), while the header's record count includes them: the count only bounds
+// the walk, since every step passes at least one record. False as soon as `visit` says stop.
+template <class TVisit>
+bool ForEachLiveRecord(TTbDBF& table, TVisit visit) {
+  table.First();
+  const int bound = table.RecordCount();
+  for (int i = 0; i < bound && !table.Eof(); ++i) {
+    if (!visit()) return false;
+    table.Next();
+  }
+  return true;
+}
+
 // A floating-point value as the fixed point of the receipt (ten-thousandths), when it is one.
 bool ToFixedPoint(double value, std::int64_t& fixed) {
   const double scaled = value * 10000.0;
@@ -64,11 +79,12 @@ TTbDBF& TPelarcomObject::Table() {
   return *table_;
 }
 
-bool TPelarcomObject::OpenTable(const char* fileName, std::int32_t errorCode, const char* errorTextUtf8) {
+bool TPelarcomObject::OpenTable(const std::string& folder, const char* fileName, std::int32_t errorCode,
+                                const char* errorTextUtf8) {
   TTbDBF& table = Table();
   try {
     table.Close();
-    table.SetTableName(TablesFolder() + fileName);
+    table.SetTableName(folder + fileName);
     table.Open();
   } catch (const std::exception&) {
     // Missing file, wrong folder, damaged header: the receipt cannot be built.
@@ -82,16 +98,14 @@ bool TPelarcomObject::OpenTable(const char* fileName, std::int32_t errorCode, co
   return true;
 }
 
-bool TPelarcomObject::ReadBody(bool traced) {
-  if (!OpenTable("Check.dbf", kErrBodyFile, "Ошибка открытия файла тела чека (Check.dbf)")) return false;
+bool TPelarcomObject::ReadBody(const std::string& folder, bool traced) {
+  if (!OpenTable(folder, "Check.dbf", kErrBodyFile, "Ошибка открытия файла тела чека (Check.dbf)")) return false;
   TTbDBF& table = Table();
   TTableCloser closer(table);
   TCheck& receipt = *Device().Receipt;
   receipt.ClearSales();
-  table.First();
   if (traced) WriteTrace(ctx_, A("Данные из Check.dbf"));
-  const int records = table.RecordCount();
-  for (int i = 0; i < records; ++i) {
+  return ForEachLiveRecord(table, [&] {
     const std::string name = table.FieldByName("NAME").AsString();
     const double price = table.FieldByName("PRICE").AsFloat();
     const double quantity = table.FieldByName("KOLVO").AsFloat();
@@ -106,34 +120,67 @@ bool TPelarcomObject::ReadBody(bool traced) {
     }
     // A value beyond the fixed point goes in as it is, and the receipt refuses it.
     const bool added = representable ? receipt.AddSale(slot) : receipt.AddSale(name, price, quantity, section);
-    if (!added) return FailWithDriverError();
-    table.Next();
-  }
-  return true;
+    return added || FailWithDriverError();
+  });
 }
 
-bool TPelarcomObject::ReadLines(bool header) {
-  const bool opened = header ? OpenTable("CheckZG.dbf", kErrHeaderFile, "Ошибка открытия файла заголовка чека (CheckZG.dbf)")
-                             : OpenTable("CheckKN.dbf", kErrFooterFile, "Ошибка открытия файла конца чека (CheckKN.dbf)");
+bool TPelarcomObject::ReadLines(const std::string& folder, bool header) {
+  const bool opened =
+      header ? OpenTable(folder, "CheckZG.dbf", kErrHeaderFile, "Ошибка открытия файла заголовка чека (CheckZG.dbf)")
+             : OpenTable(folder, "CheckKN.dbf", kErrFooterFile, "Ошибка открытия файла конца чека (CheckKN.dbf)");
   if (!opened) return false;
   TTbDBF& table = Table();
   TTableCloser closer(table);
   TCheck& receipt = *Device().Receipt;
   header ? receipt.ClearHeader() : receipt.ClearFooter();
-  table.First();
-  const int records = table.RecordCount();
-  for (int i = 0; i < records; ++i) {
-    // A fourth line is refused by the receipt (and traced there); the receipt prints without it.
+  // A fourth line is refused (and reported) by the receipt, which prints without it. The lines
+  // after it would only be refused again, each with its own report line: the table ends there.
+  ForEachLiveRecord(table, [&] {
     const std::string text = table.FieldByName("NAME").AsString();
-    header ? receipt.AddHeaderLine(text) : receipt.AddFooterLine(text);
-    table.Next();
-  }
+    return header ? receipt.AddHeaderLine(text) : receipt.AddFooterLine(text);
+  });
   return true;
 }
 
 bool TPelarcomObject::ExecuteReceipt() {
-  if (!Device().Receipt->Execute(true)) return FailWithDriverErrorAndClose();
-  return RefreshCounters();
+  TCheck& receipt = *Device().Receipt;
+  // An earlier call of this object may have failed after the register took its close. Before
+  // the same receipt goes to the register again, the register says whether it printed it.
+  switch (receipt.CheckEarlierClose()) {
+    case TCheck::TEarlierClose::Printed:
+      WriteTrace(ctx_, A("Чек прошлого вызова напечатан кассой (счетчик чеков ") +
+                           std::to_string(receipt.EarlierReceiptNumber() + 1) + A("), повторно не печатается"));
+      receipt.LetClosedReceiptPrint();  // a receipt still waiting for its sanction goes onto the paper
+      receipt.EmptyAfterPrint();
+      return FinishPrintedReceipt();
+    case TCheck::TEarlierClose::PrintedOther:
+      WriteTrace(ctx_, A("Чек прошлого вызова напечатан кассой (счетчик чеков ") +
+                           std::to_string(receipt.EarlierReceiptNumber() + 1) + A("); таблицы описывают другой чек"));
+      receipt.LetClosedReceiptPrint();
+      break;
+    case TCheck::TEarlierClose::Unknown:
+      WriteTrace(ctx_, A("Не удалось узнать у кассы, напечатан ли чек прошлого вызова; чек не печатается"));
+      return FailWithDriverErrorAndClose();
+    case TCheck::TEarlierClose::NotPrinted:
+      WriteTrace(ctx_, A("Чек прошлого вызова кассой не напечатан"));
+      break;
+    case TCheck::TEarlierClose::None:
+      break;
+  }
+  if (!receipt.Execute(true)) return FailWithDriverErrorAndClose();
+  return FinishPrintedReceipt();
+}
+
+bool TPelarcomObject::FinishPrintedReceipt() {
+  // The register has reported the receipt closed: it is printed, and a cashier told otherwise
+  // would print it again. Counters that cannot be read now stay 0.
+  if (!ReadCounters()) {
+    klNum_ = 0;
+    checkNum_ = 0;
+    WriteTrace(ctx_, A("Чек закрыт на кассе, но номера смены и чека не прочитаны: (") +
+                         std::to_string(ctx_.LastErrorCode) + ") " + ErrorText(ctx_));
+  }
+  return true;
 }
 
 bool TPelarcomObject::PrnCheck(IParams& params) {
@@ -147,7 +194,8 @@ bool TPelarcomObject::PrnCheck(IParams& params) {
     SetError(kErrDiscountOff, A("На кассе не включен параметр \"Разрешение скидки\""));
     return false;
   }
-  if (!ReadBody(true) || !ReadLines(true) || !ReadLines(false)) return false;
+  const std::string folder = TablesFolder();
+  if (!ReadBody(folder, true) || !ReadLines(folder, true) || !ReadLines(folder, false)) return false;
 
   double cash = 0;
   if (!ValueToDouble(params.Get(0), cash)) throw std::invalid_argument(A("Сумма наличных должна быть числом"));
@@ -160,14 +208,19 @@ bool TPelarcomObject::PrnCheck(IParams& params) {
   constexpr int kLinkModeCalls = 3;
   bool online = false;
   for (int i = 0; i < kLinkModeCalls && !online; ++i) online = d.SetLinkMode(2);
-  if (!online) return FailWithDriverErrorAndClose();
+  if (!online) {
+    FailWithLinkError();
+    d.CloseDevice();
+    return false;
+  }
   d.UnlockRegister();
   WriteTrace(ctx_, A("Начало печати чека"));
   return ExecuteReceipt();
 }
 
 bool TPelarcomObject::PrnVozv() {
-  if (!ReadBody(false) || !ReadLines(true) || !ReadLines(false)) return false;
+  const std::string folder = TablesFolder();
+  if (!ReadBody(folder, false) || !ReadLines(folder, true) || !ReadLines(folder, false)) return false;
   TCheck& receipt = *Device().Receipt;
   receipt.SetCash(0);
   receipt.SetDiscount(0);
@@ -178,7 +231,8 @@ bool TPelarcomObject::PrnVozv() {
 }
 
 bool TPelarcomObject::PrnP() {
-  if (!ReadLines(true) || !ReadLines(false)) return false;
+  const std::string folder = TablesFolder();
+  if (!ReadLines(folder, true) || !ReadLines(folder, false)) return false;
   TCheck& receipt = *Device().Receipt;
   receipt.SetCash(0);
   receipt.SetDiscount(0);

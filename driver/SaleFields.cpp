@@ -1,8 +1,19 @@
 #include "SaleFields.h"
 
+namespace {
+
+// A control byte (a line feed from a name typed in two lines, a tab) would move the register's
+// print head instead of printing a character: it goes as a blank.
+std::uint8_t Printable(char c) {
+  const auto b = static_cast<std::uint8_t>(c);
+  return b < 0x20 ? ' ' : b;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> SaleNameField(const std::string& name) {
   std::vector<std::uint8_t> field(SaleNameWidth, ' ');
-  for (std::size_t i = 0; i < name.size() && i < SaleNameWidth; ++i) field[i] = static_cast<std::uint8_t>(name[i]);
+  for (std::size_t i = 0; i < name.size() && i < SaleNameWidth; ++i) field[i] = Printable(name[i]);
   return field;
 }
 
@@ -29,6 +40,6 @@ void AppendBigEndian(std::vector<std::uint8_t>& out, std::int64_t value, int byt
 
 std::vector<std::uint8_t> TextLineField(const std::string& line, std::size_t width) {
   std::vector<std::uint8_t> field(width + 1, ' ');
-  for (std::size_t i = 0; i < line.size() && i < width; ++i) field[i] = static_cast<std::uint8_t>(line[i]);
+  for (std::size_t i = 0; i < line.size() && i < width; ++i) field[i] = Printable(line[i]);
   return field;
 }

@@ -7,7 +7,8 @@
 
 constexpr std::size_t SaleNameWidth = 18;
 
-// The name cut to 18 characters or padded with blanks, byte for byte as given.
+// The name cut to 18 characters or padded with blanks, byte for byte as given except that a
+// byte below 0x20 becomes a blank.
 std::vector<std::uint8_t> SaleNameField(const std::string& name);
 
 // The price (ten-thousandths) in hundredths, rounded half away from zero: 45.90 gives 4590.
@@ -24,5 +25,6 @@ TQuantityDigits QuantityDigits(std::int64_t quantity);
 // The low `bytes` bytes of a value, most significant first.
 void AppendBigEndian(std::vector<std::uint8_t>& out, std::int64_t value, int bytes);
 
-// A text line of the header or end: padded with blanks to `width`, then one more blank.
+// A text line of the header or end: padded with blanks to `width`, then one more blank; bytes
+// below 0x20 become blanks.
 std::vector<std::uint8_t> TextLineField(const std::string& line, std::size_t width);

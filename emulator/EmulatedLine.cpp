@@ -104,24 +104,48 @@ std::vector<std::uint8_t> TEmulatedLine::DataSent(std::size_t from) const {
   return out;
 }
 
+const TEmulatedLine::TLineFault* TEmulatedLine::FaultAt(bool toRegister, std::uint64_t index) const {
+  for (const TLineFault& f : LineFaults)
+    if (f.ToRegister == toRegister && f.AtByte == index) return &f;
+  return nullptr;
+}
+
 void TEmulatedLine::Transmit(const std::uint8_t* data, std::size_t size, TParity parity) {
   std::uint64_t t = std::max(NowUs(), txFreeUs_);
   std::vector<std::uint8_t> answer;
   for (std::size_t i = 0; i < size; ++i) {
     t += ByteUs;
     const bool mark = NinthBit(data[i], parity);
-    Sent.push_back({data[i], mark});
-    for (TRegisterModel* model : models_) {
-      answer.clear();
-      model->Hear(data[i], mark, answer);
-      if (answer.empty()) continue;
-      std::uint64_t at = std::max(t + model->ReactionUs, rxFreeUs_);
-      for (std::uint8_t b : answer) {
-        at += ByteUs;
-        incoming_.push_back({at, b});
-        ++Received;
+    if (KeepSent) Sent.push_back({data[i], mark});
+    // What reaches the registers of this byte: itself, nothing, garbled, or it and one more.
+    std::uint8_t heard[2] = {data[i], 0};
+    std::size_t count = 1;
+    if (const TLineFault* f = FaultAt(true, BytesToRegister++)) {
+      if (f->Kind == TLineFault::TKind::Lose) count = 0;
+      if (f->Kind == TLineFault::TKind::Garble) heard[0] = static_cast<std::uint8_t>(heard[0] ^ f->Value);
+      if (f->Kind == TLineFault::TKind::Add) heard[count++] = f->Value;
+    }
+    for (std::size_t h = 0; h < count; ++h) {
+      if (h > 0) t += ByteUs;
+      for (TRegisterModel* model : models_) {
+        answer.clear();
+        model->Hear(heard[h], mark, answer);
+        if (answer.empty()) continue;
+        std::uint64_t at = std::max(t + model->ReactionUs, rxFreeUs_);
+        for (std::uint8_t b : answer) {
+          const TLineFault* f = FaultAt(false, BytesToComputer++);
+          if (f && f->Kind == TLineFault::TKind::Lose) continue;
+          at += ByteUs;
+          incoming_.push_back({at, f && f->Kind == TLineFault::TKind::Garble ? static_cast<std::uint8_t>(b ^ f->Value) : b});
+          ++Received;
+          if (f && f->Kind == TLineFault::TKind::Add) {
+            at += ByteUs;
+            incoming_.push_back({at, f->Value});
+            ++Received;
+          }
+        }
+        rxFreeUs_ = at;
       }
-      rxFreeUs_ = at;
     }
   }
   txFreeUs_ = t;

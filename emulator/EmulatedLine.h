@@ -30,6 +30,24 @@ class TEmulatedLine {
   // Bit times per byte and bit rate.
   std::uint32_t ByteUs = 11 * 1000000 / 9600;
 
+  // Bytes the line loses, adds or garbles on the way, chosen by their number in their direction
+  // (BytesToRegister, BytesToComputer count every byte that set out, from 0).
+  struct TLineFault {
+    enum class TKind {
+      Lose,    // the byte never arrives
+      Add,     // a byte of value Value arrives right after it
+      Garble,  // it arrives with the bits of Value flipped
+    } Kind = TKind::Lose;
+    bool ToRegister = true;
+    std::uint64_t AtByte = 0;
+    std::uint8_t Value = 0x10;
+  };
+  std::vector<TLineFault> LineFaults;
+  std::uint64_t BytesToRegister = 0;
+  std::uint64_t BytesToComputer = 0;
+  // Whether the computer's bytes are kept in Sent (long runs turn it off).
+  bool KeepSent = true;
+
   // Every byte the computer sent, with its ninth bit.
   struct TSent {
     std::uint8_t Byte;
@@ -53,6 +71,7 @@ class TEmulatedLine {
 
  private:
   std::uint64_t NowUs() const { return clock_.TickMs() * 1000; }
+  const TLineFault* FaultAt(bool toRegister, std::uint64_t index) const;
 
   TVirtualClock& clock_;
   std::vector<TRegisterModel*> models_;

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,21 +29,49 @@ bool TEmulatorProcess::Start(const std::string& program, const std::vector<std::
     error = std::strerror(errno);
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   std::vector<std::string> argvText{program};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argvText) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (rc != 0) {
+  // The execution error travels back through a pipe that closes when the program starts.
+  int failure[2];
+  if (pipe2(failure, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
     close(out[0]);
+    close(out[1]);
+    return false;
+  }
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only calls that are safe between fork and exec. The emulator is told to stop when this
+    // process ends however it ends, killed included, so no emulator outlives its tool.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    dup2(out[1], 1);
+    execve(program.c_str(), argv.data(), environ);
+    const int code = errno;
+    (void)!write(failure[1], &code, sizeof code);
+    _exit(127);
+  }
+  close(out[1]);
+  close(failure[1]);
+  if (pid_ < 0) {
+    error = std::strerror(errno);
+    close(out[0]);
+    close(failure[0]);
     pid_ = -1;
-    error = std::strerror(rc);
+    return false;
+  }
+  int code = 0;
+  const ssize_t got = read(failure[0], &code, sizeof code);
+  close(failure[0]);
+  if (got == static_cast<ssize_t>(sizeof code)) {
+    close(out[0]);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    error = std::strerror(code);
     return false;
   }
   std::string line;

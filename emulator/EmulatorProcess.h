@@ -1,6 +1,8 @@
 #pragma once
-// ztv-emulator started as a child process for a test or a benchmark: it prints the path of its
-// pseudo-terminal, serves it, and is stopped by its process id when this object goes away.
+// ztv-emulator started as a child process for a tool, a test or a benchmark: it prints the path
+// of its pseudo-terminal, serves it, and is stopped by its process id when this object goes away.
+// It is also told to stop (SIGTERM) when the process that started it ends in any other way, a
+// kill included, so it never outlives its tool.
 #include <cstdint>
 #include <string>
 #include <vector>

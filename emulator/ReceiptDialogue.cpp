@@ -12,7 +12,7 @@ namespace {
 
 using TPayload = std::vector<std::uint8_t>;
 
-constexpr std::uint8_t kIdle = 0, kClosed = 1, kRequest = 2, kTaken = 7, kCreditSanction = 8;
+constexpr std::uint8_t kIdle = 0, kClosed = 1, kRequest = 2, kTaken = 7, kCreditSanction = 8, kCloseSanction = 20;
 constexpr std::size_t kNameBytes = 18, kCodeBytes = 12;
 constexpr std::uint16_t kBufferCountAddr = 0x4A9F, kBufferAddr = 0x4282;
 constexpr std::size_t kRecordBytes = 30;
@@ -31,17 +31,6 @@ std::int64_t BigEndian(const std::uint8_t* p, int bytes, bool signed32) {
 }
 
 void Violation(TRegisterModel& r, const std::string& what) { r.Dialogue.Violations.push_back(what); }
-
-void ResetReceipt(TReceiptDialogue& d) {
-  d.Purchases.clear();
-  d.Header.clear();
-  d.Footer.clear();
-  d.DiscountPercent = 0;
-  d.Return = d.Totalled = d.Closed = d.NonCash = false;
-  d.Digits.clear();
-  d.Buffer.clear();
-  d.LoseFirst = d.WrongFirst = false;
-}
 
 std::string Trimmed(const std::uint8_t* p, std::size_t n) {
   std::string s(p, p + n);
@@ -117,15 +106,23 @@ TCommandOutcome Purchase(TRegisterModel& r, const TPayload& p, bool withQuantity
   return {};
 }
 
+void Print(TRegisterModel& r);
+
 void CloseReceipt(TRegisterModel& r, bool nonCash) {
   TReceiptDialogue& d = r.Dialogue;
   if (d.Faults.ClosesNotReported > 0) {
     --d.Faults.ClosesNotReported;
     return;
   }
+  if (d.Closed) return;  // a closed receipt is not closed twice
   d.Closed = true;
   d.NonCash = nonCash;
-  r.SetState(nonCash && IsMK(r) ? kCreditSanction : kClosed);
+  RecordReceipt(r);
+  if (d.OnClose) d.OnClose(d);
+  if (d.SanctionBeforeClose)
+    r.SetState(kCloseSanction);
+  else
+    r.SetState(nonCash && IsMK(r) ? kCreditSanction : kClosed);
 }
 
 void Press(TRegisterModel& r, std::uint8_t code) {
@@ -135,8 +132,12 @@ void Press(TRegisterModel& r, std::uint8_t code) {
   } else if (code == key::DoubleZero) {
     d.Digits += "00";
   } else if (code == key::Reset) {
+    if (d.Closed) {
+      Print(r);  // a closed receipt is not cancelled: it is finished
+      return;
+    }
     if (!d.Purchases.empty()) ++d.ReceiptsCancelled;
-    ResetReceipt(d);
+    d.Reset();
   } else if (code == key::Return) {
     if (!d.Purchases.empty()) Violation(r, "return key after the first purchase");
     d.Return = true;
@@ -151,16 +152,19 @@ void Print(TRegisterModel& r) {
   TReceiptDialogue& d = r.Dialogue;
   const std::vector<std::string> lines = ReceiptLines(d);
   for (const std::string& line : lines) r.Tape.Print(line);
-  RecordReceipt(r);
   ++d.ReceiptsPrinted;
   const std::uint64_t now = r.Clock().TickMs();
-  r.DeafUntilMs = d.Faults.SilentAfterClose ? std::numeric_limits<std::uint64_t>::max()
-                                            : now + d.PrintBaseMs + d.PrintLineMs * lines.size();
-  ResetReceipt(d);
-  r.SetState(kIdle);
+  if (d.Faults.SilentAfterClose)
+    r.DeafUntilMs = std::numeric_limits<std::uint64_t>::max();
+  else if (!d.SanctionBeforeClose)
+    r.DeafUntilMs = now + d.PrintBaseMs + d.PrintLineMs * lines.size();
+  const bool reportsClose = d.SanctionBeforeClose;
+  d.Reset();
+  r.SetState(reportsClose ? kClosed : kIdle);
 }
 
-// External RAM as the register shows it: its purchase buffer over the fixed addresses.
+// External RAM as the register shows it: its mode while a receipt is begun, and its purchase
+// buffer over the fixed addresses.
 TCommandOutcome ReadRam(TRegisterModel& r, const TPayload& p) {
   if (p.size() != 3) return {false, {}};
   const std::uint16_t address = static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -169,6 +173,7 @@ TCommandOutcome ReadRam(TRegisterModel& r, const TPayload& p) {
   for (std::size_t i = 0; i < data.size(); ++i) {
     const std::uint16_t a = static_cast<std::uint16_t>(address + i);
     data[i] = r.Ram[a];
+    if (a == r.Layout().Mode && d.InProgress()) data[i] = TReceiptDialogue::ModeInReceipt;
     if (!d.BufferInUse) continue;
     if (a == kBufferCountAddr) {
       data[i] = static_cast<std::uint8_t>(d.Buffer.size());
@@ -181,6 +186,27 @@ TCommandOutcome ReadRam(TRegisterModel& r, const TPayload& p) {
 }
 
 }  // namespace
+
+void TReceiptDialogue::Reset() {
+  Purchases.clear();
+  Header.clear();
+  Footer.clear();
+  DiscountPercent = 0;
+  Return = Totalled = Closed = NonCash = false;
+  Digits.clear();
+  Buffer.clear();
+  LoseFirst = WrongFirst = false;
+}
+
+void CancelAtKeyboard(TRegisterModel& model) {
+  const bool closed = model.Dialogue.Closed;
+  Press(model, key::Reset);
+  if (!closed) model.SetState(kIdle);
+}
+
+void FinishClosedReceipt(TRegisterModel& model) {
+  if (model.Dialogue.Closed) Print(model);
+}
 
 std::int64_t TRegisterPurchase::CostCents() const {
   if (Decimals == 0) return PriceCents;
@@ -264,6 +290,7 @@ void InstallReceiptHandlers(TRegisterModel& model) {
     switch (r.StatusData[0]) {
       case kTaken: r.SetState(kIdle); break;
       case kCreditSanction: r.SetState(kClosed); break;
+      case kCloseSanction:
       case kClosed:
         if (r.Dialogue.Closed) Print(r);
         break;

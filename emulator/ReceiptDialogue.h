@@ -4,6 +4,7 @@
 // misbehaviour it shows on request at each step.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,15 @@ struct TReceiptDialogue {
   bool Closed = false;
   bool NonCash = false;
   std::string Digits;  // digit keys pressed since the last reset
+  // A receipt is begun from its first purchase, the return key or the total key until it is
+  // printed or reset; meanwhile the register's mode byte leaves the initial state of "Касса".
+  bool InProgress() const { return !Purchases.empty() || Return || Totalled || Closed; }
+  static constexpr std::uint8_t ModeInReceipt = 6;
 
   // ---- The purchase buffer (firmware 0x1001 only) ----
-  // Its records lie below its count byte in external RAM: 69 of them fit.
-  static constexpr std::size_t BufferCapacity = (0x4A9F - 0x4282) / 30;
+  // Its records lie in external RAM from 0x4282 up to the register's mode byte (0x47E5), which
+  // they must not cover, as they must not cover the settings and counters above it: 45 fit.
+  static constexpr std::size_t BufferCapacity = (0x47E5 - 0x4282) / 30;
   bool HasBuffer = false;
   bool BufferInUse = false;  // reads of its addresses see it from the first purchase on
   std::vector<std::array<std::uint8_t, 30>> Buffer;
@@ -54,6 +60,13 @@ struct TReceiptDialogue {
   std::uint32_t PrintLineMs = 120;
   int ReceiptsPrinted = 0;
   int ReceiptsCancelled = 0;
+  // A register of this kind asks for the work sanction (state 20) once it has taken the close,
+  // prints at that sanction and reports the receipt closed afterwards, answering as it prints.
+  bool SanctionBeforeClose = false;
+  // Told of every receipt as the register closes it. A closed receipt is the register's for good:
+  // it is counted and in the journal from then on, and goes onto the paper at the work sanction
+  // that follows, or as soon as the register comes back from a restart or is reset.
+  std::function<void(const TReceiptDialogue&)> OnClose;
 
   TDialogueFaults Faults;
   // What the computer did that the register would not have taken as meant (empty in a sound run).
@@ -61,7 +74,16 @@ struct TReceiptDialogue {
 
   // Per-receipt faults decided at its first purchase.
   bool LoseFirst = false, WrongFirst = false;
+
+  // Forgets the receipt being built (its lines, purchases, flags and buffer).
+  void Reset();
 };
+
+// The cashier presses the register's own reset key: a receipt being built is cancelled, a closed
+// one printed.
+void CancelAtKeyboard(TRegisterModel& model);
+// Prints a receipt that is closed but waits for its sanction; nothing when there is none.
+void FinishClosedReceipt(TRegisterModel& model);
 
 // Installs the handlers of the dialogue's commands (PLU code, purchase answers, transits, discount,
 // header and end lines, non-cash close, work sanction) and the purchase buffer's reads.

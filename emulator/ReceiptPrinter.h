@@ -1,6 +1,6 @@
 #pragma once
-// What the emulated register prints for a closed receipt, and what it records of it: the
-// receipt counter, the journal slots and the cash in the drawer.
+// What the emulated register prints for a closed receipt, and what it records of it as it closes
+// it: the receipt counter, the journal slots and the cash in the drawer.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/Hex.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -90,7 +92,8 @@ void TRegisterModel::HearAddress(std::uint8_t byte, std::vector<std::uint8_t>& a
     answer.push_back(static_cast<std::uint8_t>(ForeignAnswer));
     return;
   }
-  if (Refuse) {
+  if (Refuse || RefusedAnswers > 0) {
+    if (RefusedAnswers > 0) --RefusedAnswers;
     answer.push_back(static_cast<std::uint8_t>(0x80 | NetworkNumber));
     return;
   }
@@ -121,10 +124,39 @@ void TRegisterModel::Dispatch(std::vector<std::uint8_t>& answer) {
   const auto handler = handlers_.find(command);
   if (handler == handlers_.end()) return;
   const std::vector<std::uint8_t> payload(frame_.begin() + 2, frame_.end() - 1);
+  TOutage* outage = nullptr;
+  for (TOutage& o : Outages) {
+    const bool now = o.Command == 0 ? o.AtFrame == FramesTaken + 1 : o.Command == command && o.AtFrame <= FramesTaken + 1;
+    if (now && !o.Struck) outage = &o;
+  }
+  if (outage) outage->Struck = true;
+  const std::uint64_t now = clock_.TickMs();
+  const auto deafFor = [&](std::uint64_t ms) {
+    DeafUntilMs = ms == 0 ? std::numeric_limits<std::uint64_t>::max() : std::max(DeafUntilMs, now + ms);
+  };
+  if (outage && outage->Kind == TOutage::TKind::SilentBefore) {
+    ++FramesTaken;
+    deafFor(outage->ForMs);
+    return;
+  }
   TCommandOutcome outcome = handler->second(*this, payload);
   if (!outcome.Accept) return;
+  ++FramesTaken;
   Frames.push_back({command, payload});
   ApplyFaults(command, check, outcome, answer);
+  if (!outage) return;
+  if (outage->Kind == TOutage::TKind::Restart) Restart();
+  deafFor(outage->ForMs);
+}
+
+void TRegisterModel::Restart() {
+  FinishClosedReceipt(*this);
+  Dialogue.Reset();
+  LinkMode = 0;
+  Locked = false;
+  SetState(0);
+  frame_.clear();
+  selected_ = false;
 }
 
 void TRegisterModel::ApplyFaults(std::uint8_t command, std::uint8_t check, TCommandOutcome& outcome,

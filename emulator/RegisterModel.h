@@ -59,7 +59,27 @@ class TRegisterModel {
   bool Refuse = false;              // answer every address byte with "refused"
   bool Silent = false;              // answer nothing at all
   int ForeignAnswer = -1;           // 0..255: answer own address bytes with this byte instead
+  int RefusedAnswers = 0;           // answer the next K own address bytes with "refused"
   std::vector<TFault> Faults;
+  // The register stops answering, or starts again as after a power cut, at the frame numbered
+  // AtFrame (FramesTaken counts every frame it accepted), once.
+  struct TOutage {
+    enum class TKind {
+      SilentAfter,   // it takes and echoes the frame, then answers nothing for ForMs
+      SilentBefore,  // it neither takes nor echoes the frame, and answers nothing for ForMs
+      Restart,       // it takes and echoes the frame, then restarts: the receipt being built is
+                     // lost, the online mode is off, and it answers nothing for ForMs
+    } Kind = TKind::SilentAfter;
+    std::uint64_t AtFrame = 1;
+    std::uint64_t ForMs = 0;  // 0: for ever
+    // Not 0: the outage strikes at the first frame of this command from AtFrame on instead.
+    std::uint8_t Command = 0;
+    bool Struck = false;
+  };
+  std::vector<TOutage> Outages;
+  std::uint64_t FramesTaken = 0;
+  // Starts again as after a power cut: online mode off, status idle, no receipt being built.
+  void Restart();
 
   // ---- State ----
   const TRegisterProfile& Profile() const { return profile_; }

@@ -21,7 +21,12 @@ std::string RegisteredVersionText(const TClassIdentity& identity) {
   return FileVersionText(ReadClassesRootDefault("CLSID\\" + ClassIdText(identity.ClassId) + "\\InprocServer32"));
 }
 
-void ReportLoadFailure(TContext& ctx, const std::string& message) {
+void ReportLoadFailure(TContext& ctx, const std::string& message, IFaultReport* report) {
   const std::string text = A("Ошибка загрузки компоненты\r\n") + message;
-  if (!ShowMessageBox(nullptr, text, "pelarcom.dll", TMessageIcon::Error)) WriteTrace(ctx, text);
+  if (report) {
+    WriteTrace(ctx, text);
+    report->ReportFault(text);
+  } else if (!ShowMessageBox(nullptr, text, "pelarcom.dll", TMessageIcon::Error)) {
+    WriteTrace(ctx, text);
+  }
 }

@@ -6,6 +6,7 @@
 
 struct TContext;
 class IHostConnection;
+class IFaultReport;
 
 // The host's main window, which owns what the object shows while loading. Throws
 // std::runtime_error when the connection offers no window support.
@@ -16,7 +17,8 @@ void* RequireMainWindow(IHostConnection* connection);
 // when the class is not registered or the file has no version.
 std::string RegisteredVersionText(const TClassIdentity& identity);
 
-// Tells the user that the object could not be loaded: a message box captioned "pelarcom.dll" with
-// "Ошибка загрузки компоненты", a line break and `message`; where no box can be shown, the trace
-// keeps the text instead.
-void ReportLoadFailure(TContext& ctx, const std::string& message);
+// Tells the user that the object could not be loaded: "Ошибка загрузки компоненты", a line break
+// and `message`, in a message box captioned "pelarcom.dll"; where no box can be shown, the trace
+// keeps the text instead. A host with its own way to show faults (`report`) gets the text there,
+// and the trace keeps it too.
+void ReportLoadFailure(TContext& ctx, const std::string& message, IFaultReport* report = nullptr);

@@ -7,6 +7,9 @@
 
 bool ValueToInt(const TValue& v, std::int32_t& out) {
   switch (v.kind) {
+    case TValue::Kind::Empty:  // an omitted parameter, as COM converts it
+      out = 0;
+      return true;
     case TValue::Kind::Int:
       out = v.i;
       return true;
@@ -47,6 +50,9 @@ bool ValueToInt(const TValue& v, std::int32_t& out) {
 bool ValueToText(const TValue& v, std::u16string& out) {
   std::string ascii;
   switch (v.kind) {
+    case TValue::Kind::Empty:
+      out.clear();
+      return true;
     case TValue::Kind::Text:
       out = v.text;
       return true;
@@ -69,6 +75,7 @@ bool ValueToText(const TValue& v, std::u16string& out) {
 
 bool ValueToDouble(const TValue& v, double& out) {
   switch (v.kind) {
+    case TValue::Kind::Empty: out = 0; return true;
     case TValue::Kind::Int: out = v.i; return true;
     case TValue::Kind::Double: out = v.d; return true;
     case TValue::Kind::Bool: out = v.b ? 1 : 0; return true;

@@ -33,12 +33,15 @@ struct TValue {
   }
 };
 
-// Conversions used for property writes. False when the value cannot stand for that type: an
-// empty value, a text that is not wholly an integer, a number outside 32 bits, NaN or infinity.
+// Conversions of the host's values where a method or property takes a number or a text. As COM
+// converts them, an empty value (an omitted parameter) is 0 for a number and an empty text for a
+// text. False when the value cannot stand for that type: a text that is not wholly an integer, a
+// number outside 32 bits, NaN or infinity, a value of another kind.
 bool ValueToInt(const TValue& v, std::int32_t& out);
 bool ValueToText(const TValue& v, std::u16string& out);
 // A number for a method parameter: integers, doubles (NaN and infinities too, for the callee to
-// refuse), Booleans as 1 or 0, and texts that are wholly a decimal number with '.' or ','.
+// refuse), Booleans as 1 or 0, texts that are wholly a decimal number with '.' or ',', and 0 for
+// an empty value.
 bool ValueToDouble(const TValue& v, double& out);
 
 // A parameter element that does not exist.
@@ -78,4 +81,14 @@ class IHostConnection {
   virtual ~IHostConnection() = default;
   // The host's main window; false when the connection offers no window support.
   virtual bool GetAppMainFrame(void*& window) = 0;
+};
+
+// Where an add-in object tells its host about a fault the user must see: an Init that failed, a
+// method that could not run. A host without one (COM) gets Init's failure as a message box and
+// finds a method's fault in the trace log; the Native API host passes both on to 1C's AddError.
+class IFaultReport {
+ public:
+  virtual ~IFaultReport() = default;
+  // `text` is Windows-1251.
+  virtual void ReportFault(const std::string& text) = 0;
 };

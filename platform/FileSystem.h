@@ -27,8 +27,10 @@ bool AppendToFile(const std::string& path, const std::string& bytes);
 // Reads the whole file; false (and `bytes` empty) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
-// Replaces the file's contents as one step: the new bytes go to a temporary file beside it,
-// which then takes the old file's place, so a failure leaves the old contents whole.
+// Replaces the file's contents as one step: the new bytes go to a temporary file of a name of
+// its own beside it, which then takes the old file's place, so a failure leaves the old contents
+// whole and a reader sees the old file or the new one, never a part. Two writers at once never
+// share a temporary file; which of them ends up in place is the later one (see TFileLock).
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 }  // namespace fs

@@ -6,6 +6,12 @@
 
 namespace fs {
 
+namespace {
+constexpr int kTemporaryNames = 100;
+constexpr int kMoveAttempts = 50;
+constexpr DWORD kMoveRetryMs = 20;
+}  // namespace
+
 bool IsPathDelim(char c) { return c == '\\' || c == '/'; }
 
 bool DirectoryExists(const std::string& path) {
@@ -33,15 +39,47 @@ bool ForceDirectories(const std::string& path) {
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
+  // A name of its own for every replacement: two writers never write into one temporary file.
+  static LONG counter = 0;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  std::string tmp;
+  for (int attempt = 0; attempt < kTemporaryNames && h == INVALID_HANDLE_VALUE; ++attempt) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%lu.%ld.tmp", GetCurrentProcessId(), InterlockedIncrement(&counter));
+    tmp = path + suffix;
+    h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = bytes.empty() || (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                              written == bytes.size());
+  ok = FlushFileBuffers(h) && ok;
+  ok = CloseHandle(h) && ok;
+  // Another program (a reader of ours opens with delete sharing, an indexer may not) can hold the
+  // old file for a moment: the move is tried again a bounded number of times.
+  for (int attempt = 0; ok && attempt < kMoveAttempts; ++attempt) {
+    if (MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+    Sleep(kMoveRetryMs);
+  }
   DeleteFileA(tmp.c_str());
   return false;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  // Delete sharing lets a writer put a new file in this one's place while it is being read.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char buf[8192];
+  DWORD n = 0;
+  bool ok = true;
+  while ((ok = ReadFile(h, buf, sizeof buf, &n, nullptr) != 0) && n > 0) bytes.append(buf, n);
+  CloseHandle(h);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 }  // namespace fs

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "FileLock.h"
 #include "FileSystem.h"
 
 #include <cstdint>
@@ -95,23 +96,25 @@ TKeyPlace Locate(const std::vector<std::string>& lines, const std::string& secti
 
 bool HasBreak(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
+// Long enough for any other session's write of a few kilobytes, short enough for a host call.
+constexpr std::uint32_t kLockWaitMs = 5000;
+
 }  // namespace
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
-  std::string text;
-  if (!fs::ReadWholeFile(fileName_, text)) return def;
-  const auto lines = SplitLines(text);
-  const TKeyPlace place = Locate(lines, section, key);
+TIniSnapshot::TIniSnapshot(const std::string& text) : lines_(SplitLines(text)) {}
+
+std::string TIniSnapshot::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+  const TKeyPlace place = Locate(lines_, section, key);
   if (place.keyLine == std::string::npos) return def;
   std::string k, value;
-  KeyLine(lines[place.keyLine], k, value);
+  KeyLine(lines_[place.keyLine], k, value);
   value = Trim(value);
   if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
     value = value.substr(1, value.size() - 2);
   return value;
 }
 
-std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, std::int32_t def) const {
+std::int32_t TIniSnapshot::ReadInteger(const std::string& section, const std::string& key, std::int32_t def) const {
   // A NUL cannot appear in a key, so this default marks "absent".
   const std::string absent(1, '\0');
   const std::string text = ReadString(section, key, absent);
@@ -131,30 +134,63 @@ std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string
   return static_cast<std::int32_t>(value);
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+bool TIniSnapshot::ReadBool(const std::string& section, const std::string& key, bool def) const {
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+bool TIniSnapshot::Write(const std::string& section, const std::string& key, const std::string& value) {
   if (section.empty() || key.empty() || HasBreak(section) || HasBreak(key) || HasBreak(value) ||
       key.find('=') != std::string::npos || section.find(']') != std::string::npos)
     return false;
-  std::string text;
-  fs::ReadWholeFile(fileName_, text);
-  auto lines = SplitLines(text);
-  const TKeyPlace place = Locate(lines, section, key);
+  const TKeyPlace place = Locate(lines_, section, key);
   const std::string line = key + "=" + value;
   if (place.keyLine != std::string::npos) {
-    lines[place.keyLine] = line;
+    lines_[place.keyLine] = line;
   } else if (place.sectionLine != std::string::npos) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.insertAt), line);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(place.insertAt), line);
   } else {
-    lines.push_back("[" + section + "]");
-    lines.push_back(line);
+    lines_.push_back("[" + section + "]");
+    lines_.push_back(line);
   }
+  return true;
+}
+
+std::string TIniSnapshot::Text() const {
   std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return fs::ReplaceFileContents(fileName_, out);
+  for (const auto& l : lines_) out += l + "\r\n";
+  return out;
+}
+
+TIniSnapshot TIniFile::Read() const {
+  std::string text;
+  fs::ReadWholeFile(fileName_, text);
+  return TIniSnapshot(text);
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+  return Read().ReadString(section, key, def);
+}
+
+std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, std::int32_t def) const {
+  return Read().ReadInteger(section, key, def);
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+  return Read().ReadBool(section, key, def);
+}
+
+bool TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  TIniSnapshot check;
+  if (!check.Write(section, key, value)) return false;
+  // From reading the file to putting the new one in place, no other writer may come between.
+  const TFileLock lock(fileName_, kLockWaitMs);
+  if (!lock.Held()) return false;
+  std::string text;
+  // A file that is there but cannot be read must not be replaced by one that lacks its keys.
+  if (!fs::ReadWholeFile(fileName_, text) && fs::FileExists(fileName_)) return false;
+  TIniSnapshot ini(text);
+  ini.Write(section, key, value);
+  return fs::ReplaceFileContents(fileName_, ini.Text());
 }
 
 bool TIniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {

@@ -70,12 +70,15 @@ class ISerialPort {
   virtual bool Close() = 0;
 };
 
-// The name of port number n as the system knows it: "\\.\COMn" on Windows; on Linux the value of
-// the environment variable ZTV_COMn when it is set (for example ZTV_COM1=/dev/ttyUSB0, or a pty
-// path printed by ztv-emulator), otherwise /dev/ttyS(n-1).
-std::string SerialPortPath(std::int32_t number);
+// The name of port number n as the system knows it: "\\.\COMn" on Windows. On Linux the first
+// of: `device`, the device the settings file names for this port (a 1C client on Linux is started
+// by its desktop, where no environment can be set); the environment variable ZTV_COMn (for example
+// ZTV_COM1=/dev/ttyUSB0, or a pty path printed by ztv-emulator); /dev/ttyS(n-1). Windows ignores
+// `device`: its ports have their names.
+std::string SerialPortPath(std::int32_t number, const std::string& device = std::string());
 
-// Opens port number n for reading and writing, not shared with anybody. Returns null on failure
-// and puts the system's message for the failure (Windows-1251 text, no final line break) into
-// `errorText`.
-std::unique_ptr<ISerialPort> OpenSerialPort(std::int32_t number, std::string& errorText);
+// Opens port number n (named as SerialPortPath names it) for reading and writing, not shared with
+// anybody. Returns null on failure and puts the system's message for the failure (Windows-1251
+// text, no final line break) into `errorText`.
+std::unique_ptr<ISerialPort> OpenSerialPort(std::int32_t number, std::string& errorText,
+                                            const std::string& device = std::string());

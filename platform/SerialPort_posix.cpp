@@ -240,14 +240,15 @@ class TTermiosPort : public ISerialPort {
 
 }  // namespace
 
-std::string SerialPortPath(std::int32_t number) {
+std::string SerialPortPath(std::int32_t number, const std::string& device) {
+  if (!device.empty()) return device;
   const std::string name = "ZTV_COM" + std::to_string(number);
   if (const char* mapped = std::getenv(name.c_str())) return mapped;
   return "/dev/ttyS" + std::to_string(number - 1);
 }
 
-std::unique_ptr<ISerialPort> OpenSerialPort(std::int32_t number, std::string& errorText) {
-  const std::string path = SerialPortPath(number);
+std::unique_ptr<ISerialPort> OpenSerialPort(std::int32_t number, std::string& errorText, const std::string& device) {
+  const std::string path = SerialPortPath(number, device);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     errorText = SystemMessage(errno);

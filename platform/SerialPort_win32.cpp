@@ -222,9 +222,9 @@ class TComPort : public ISerialPort {
 
 }  // namespace
 
-std::string SerialPortPath(std::int32_t number) { return "\\\\.\\COM" + std::to_string(number); }
+std::string SerialPortPath(std::int32_t number, const std::string&) { return "\\\\.\\COM" + std::to_string(number); }
 
-std::unique_ptr<ISerialPort> OpenSerialPort(std::int32_t number, std::string& errorText) {
+std::unique_ptr<ISerialPort> OpenSerialPort(std::int32_t number, std::string& errorText, const std::string&) {
   const HANDLE h = CreateFileA(SerialPortPath(number).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {

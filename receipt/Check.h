@@ -62,7 +62,8 @@ class TCheck : public IReceiptListener {
 
   // ---- Printing ----
   // Passes the receipt to the register and prints it, running it again (three runs at most)
-  // when the register cancels it with code 10. False with the device's LastErrorCode: 2 (link
+  // when the register cancels it with code 10 and the model's opening keys can empty the
+  // register's receipt for the next run. Never passes purchases while the register holds some. False with the device's LastErrorCode: 2 (link
   // or dialogue failure), 6, 8, 10, 19 or 37. Emptied (sales, cash, discount) after a complete
   // print; kept as it was after a failure.
   bool Execute(bool checkState);
@@ -85,12 +86,40 @@ class TCheck : public IReceiptListener {
   // The register was identified again: recomputes the total of a receipt that holds sales.
   void OnIdentified() override;
 
+  // ---- A close whose outcome went unseen ----
+  // When Execute fails after it asked the register to close the receipt (the line died before
+  // the register reported the close), the receipt may have been printed all the same. What was
+  // known before the close is kept, and the next print compares the register with it.
+  enum class TEarlierClose {
+    None,          // no close is pending
+    Printed,       // the register counted a receipt since, and its journal's last slot is ours
+    PrintedOther,  // the same, while the receipt held now is another one
+    NotPrinted,    // the register did not count it
+    Unknown,       // the register could not be read: code 2, reported
+  };
+  // Reads the register's receipt counter (and, when it moved by one, the journal slot of the
+  // last sale) and compares them with the record of the earlier close. The record is dropped
+  // unless the answer is Unknown.
+  TEarlierClose CheckEarlierClose();
+  // The receipt counter and journal slot the check compared, for the trace.
+  std::int32_t EarlierReceiptNumber() const { return pending_.ReceiptNumber; }
+  // Empties the receipt for the next one, as after a complete print: no sales, cash 0, discount 0.
+  void EmptyAfterPrint();
+  // For a receipt the register has closed: gives it the work sanction to go on, waits for the end
+  // of its printing and switches the online mode off; code 0 whatever happens, the receipt being
+  // the register's now. False when the register stopped answering on the way.
+  bool LetClosedReceiptPrint();
+
  private:
   bool Refuse(std::int32_t code);
   bool CostRefused(std::int64_t hundredths, std::int64_t thousandths) const;
   bool PassPurchases(bool checkState);
   bool PassSale(int index);
   bool CheckReadyForReceipt();
+  // True when the register holds no purchases of an earlier receipt: its mode (unless already
+  // read by the readiness check) and, on the firmware that keeps one, its purchase buffer's
+  // count. Otherwise false with code 6 (or 2 when a read fails), reported, online mode off.
+  bool RegisterHoldsNoReceipt(bool modeChecked);
   bool PrintAndVerify();
   bool ComparePurchaseBuffer();
   bool CancelReceipt();
@@ -98,6 +127,9 @@ class TCheck : public IReceiptListener {
   bool WaitForPrintingEnd();
   bool Abandon();
   void Progress(int value);
+  // Reads the register's receipt counter and keeps it, with the receipt, before the close.
+  bool RecordBeforeClose();
+  bool SameReceiptAsPending() const;
 
   TZTV100K& device_;
   std::vector<TSaleSlot> sales_;
@@ -107,4 +139,17 @@ class TCheck : public IReceiptListener {
   bool isReturn_ = false;
   std::array<std::string, MaxReceiptLines> header_{}, footer_{};
   int headerCount_ = 0, footerCount_ = 0;
+
+  // The first free journal slot the readiness check found (0: not found).
+  std::int32_t freeSlotSeen_ = 0;
+  struct TPendingClose {
+    bool Pending = false;
+    std::int32_t ReceiptNumber = 0;
+    std::int32_t FirstFreeSlot = 0;
+    std::vector<TSaleSlot> Sales;
+    std::array<std::string, MaxReceiptLines> Header{}, Footer{};
+    int HeaderCount = 0, FooterCount = 0;
+    int DiscountPercent = 0;
+    bool NonCash = false, IsReturn = false;
+  } pending_;
 };

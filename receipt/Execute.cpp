@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -30,6 +31,13 @@ const char* OpeningKeys(std::uint8_t model) {
   }
 }
 
+// Whether the model's opening keys cancel a receipt the register holds. The other models have
+// no key sequence known to do so.
+bool OpeningKeysCancel(std::uint8_t model) {
+  const char* keys = OpeningKeys(model);
+  return keys && std::string(keys) == "СБ,СБ";
+}
+
 }  // namespace
 
 bool TCheck::Execute(bool checkState) {
@@ -38,6 +46,9 @@ bool TCheck::Execute(bool checkState) {
     if (!PassPurchases(checkState)) return false;
     if (PrintAndVerify()) return true;
     if (device_.Context().LastErrorCode != err::NotReady) return false;
+    // A run begins on an empty receipt. Where the opening keys cannot cancel the purchases this
+    // run left in the register, a new run would print them again with its own.
+    if (!OpeningKeysCancel(device_.ModelCode)) return false;
   }
   return false;
 }
@@ -64,6 +75,7 @@ bool TCheck::PassPurchases(bool checkState) {
     device_.ReportError();
     return false;
   }
+  if (!RegisterHoldsNoReceipt(checkState)) return false;
   if (!device_.SetLinkMode(2)) return Abandon();
   if (!device_.SendTitleBottom(headerCount_, footerCount_, Header(1), Header(2), Header(3), Footer(1), Footer(2),
                                Footer(3)))

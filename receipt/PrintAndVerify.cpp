@@ -126,9 +126,13 @@ bool TCheck::PrintAndVerify() {
   TDriverContext& ctx = device_.Context();
   if (device_.ModelCode == kComparedModel && device_.FirmwareId == kComparedFirmware && !ComparePurchaseBuffer())
     return false;
+  if (!RecordBeforeClose()) return Abandon();
   if (NonCash) {
     WriteTrace(ctx, A("Безналичный чек"));
     if (!device_.CloseCreditCheck()) {
+      // The register's refusal is an answer: the receipt is not closed. Any other failure may
+      // have come after the register took the close.
+      if (ctx.LastErrorCode == err::NotReady) pending_.Pending = false;
       device_.ReportError();
       device_.SetLinkMode(0);
       return false;
@@ -138,6 +142,13 @@ bool TCheck::PrintAndVerify() {
     if (!device_.PressKeys(A("ВВ"))) return Abandon();
   }
   if (!WaitForClose()) return false;
+  pending_.Pending = false;
+  if (LetClosedReceiptPrint()) EmptyAfterPrint();
+  return true;
+}
+
+bool TCheck::LetClosedReceiptPrint() {
+  TDriverContext& ctx = device_.Context();
   // The register has closed the receipt: from here on nothing turns the result into a failure.
   ctx.LastErrorCode = err::Ok;
   ctx.Clock->Sleep(kBeforeSanctionMs);
@@ -146,24 +157,16 @@ bool TCheck::PrintAndVerify() {
     sanctioned = device_.SanctionOfWork();
     if (!sanctioned) ctx.Clock->Sleep(kBeforeSanctionMs);
   }
-  if (!sanctioned) {
+  if (!sanctioned || !WaitForPrintingEnd()) {
     device_.SetLinkMode(0);
     device_.UnlockRegister();
-    return true;
-  }
-  if (!WaitForPrintingEnd()) {
-    device_.SetLinkMode(0);
-    device_.UnlockRegister();
-    return true;
+    return false;
   }
   WriteTrace(ctx, A("Вывод чека завершен"));
   for (int call = 0; call < kLinkOffCalls; ++call) {
     ctx.Clock->Sleep(kBeforeLinkOffMs);
     if (device_.SetLinkMode(0)) break;
   }
-  ClearSales();
-  cash_ = 0;
-  discountPercent_ = 0;
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include "driver/Journal.h"
 #include "driver/ZTV100KClass.h"
 #include "driver/DriverContext.h"
+#include "context/Trace.h"
+#include "platform/CodePage.h"
 
 #include <cmath>
 
@@ -19,6 +21,9 @@ bool ChecksCashMode(std::uint8_t model) {
     default: return false;
   }
 }
+
+constexpr std::uint8_t kBufferModel = 2;
+constexpr std::uint16_t kBufferFirmware = 0x1001;
 
 }  // namespace
 
@@ -39,10 +44,14 @@ bool TCheck::CheckReadyForReceipt() {
     }
   }
   std::int32_t freeSlot = 0;
+  freeSlotSeen_ = 0;
   // A search that fails says nothing about the journal: the check is passed over.
-  if (device_.FindFreeSlotEJ(freeSlot) && freeSlot > JournalSlots) {
-    ctx.LastErrorCode = err::ControlTape;
-    return false;
+  if (device_.FindFreeSlotEJ(freeSlot)) {
+    if (freeSlot > JournalSlots) {
+      ctx.LastErrorCode = err::ControlTape;
+      return false;
+    }
+    freeSlotSeen_ = freeSlot;
   }
   if (isReturn_) {
     double cash = 0;
@@ -53,4 +62,25 @@ bool TCheck::CheckReadyForReceipt() {
     }
   }
   return true;
+}
+
+bool TCheck::RegisterHoldsNoReceipt(bool modeChecked) {
+  TDriverContext& ctx = device_.Context();
+  // The purchases of an earlier run that the register still holds would print with this one's.
+  if (!modeChecked && ChecksCashMode(device_.ModelCode) && !device_.CheckCashMode()) {
+    device_.ReportError();
+    return false;
+  }
+  if (device_.ModelCode != kBufferModel || device_.FirmwareId != kBufferFirmware) return true;
+  int count = 0;
+  if (!device_.ReadPurchaseCount(count)) {
+    device_.SetLinkMode(0);
+    return false;
+  }
+  if (count == 0) return true;
+  WriteTrace(ctx, A("В кассе остались покупки незакрытого чека: ") + std::to_string(count));
+  device_.SetLinkMode(0);
+  ctx.LastErrorCode = err::NotInitialCashMode;
+  device_.ReportError();
+  return false;
 }

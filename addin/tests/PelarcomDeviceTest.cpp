@@ -112,12 +112,16 @@ TEST_F(PelarcomDevice, PrintStrPrintsTheTextProperty) {
   EXPECT_EQ(reg->Tape.Lines().back(), A("Спасибо за покупку"));
   EXPECT_EQ(Texts().back(), A("Спасибо за покупку"));
 
-  // A silent register fails the line with whatever error the driver held before.
-  reg->Faults.push_back(TFault{0xA1, 2, 1, TFaultKind::NoEcho});
+  // A silent register fails the line with the link's code, neither 0 nor a code left by an
+  // earlier call.
+  reg->Faults.push_back(TFault{0xA1, 2, 2, TFaultKind::NoEcho});
+  EXPECT_EQ(Call(mPrintStr), TValue::Int(0));
+  EXPECT_EQ(LastError(), 2);
   TValueParams p({TValue::Int(13), TValue(), TValue(), TValue(), TValue(), TValue(), TValue(), TValue()});
   EXPECT_EQ(Call(mGetSlotEJ, p), TValue::Int(0));  // empty slot: code 11
   EXPECT_EQ(Call(mPrintStr), TValue::Int(0));
-  EXPECT_EQ(LastError(), 11);
+  EXPECT_EQ(LastError(), 2);
+  EXPECT_EQ(LastErrorText(), u"Ошибка интерфейса с ККМ.");
 }
 
 TEST_F(PelarcomDevice, FreePortWithoutAPortDoesNothing) {

@@ -1,3 +1,4 @@
+#include "addin/tests/PelarcomAnswers.h"
 #include "addin/tests/PelarcomFixture.h"
 #include "context/DataFolder.h"
 #include "platform/CodePage.h"
@@ -79,32 +80,12 @@ TEST_F(PelarcomSettings, EnableAndDisableSaveTheSwitch) {
 }
 
 TEST_F(PelarcomSettings, ValuesOfTheWrongTypeAreRefusedOrConverted) {
-  struct Case {
-    int prop;
-    TValue value;
-    int result;
-    TValue after;  // what the property reads afterwards
-  } cases[] = {
-      {propNomerPort, TValue::Text(u"COM3"), 1, TValue::Int(1)},
-      {propNomerPort, TValue(), 1, TValue::Int(1)},
-      {propNomerPort, TValue::Other(), 1, TValue::Int(1)},
-      {propNomerPort, TValue::Double(NAN), 1, TValue::Int(1)},
-      {propNomerPort, TValue::Double(1e12), 1, TValue::Int(1)},
-      {propNomerPort, TValue::Text(u" 4 "), 0, TValue::Int(4)},
-      {propNomerPort, TValue::Double(5.0), 0, TValue::Int(5)},
-      {propIsEnabled, TValue::Bool(true), 0, TValue::Int(1)},
-      {propDiscount, TValue::Text(u"99999999999"), 1, TValue::Int(0)},
-      {propPathDBF, TValue::Int(5), 0, TValue::Text(u"5")},
-      {propPathDBF, TValue(), 1, TValue::Text(u"5")},
-      {propPathDBF, TValue::Text(u"C:\\x\r\nTrace=0"), 1, TValue::Text(u"5")},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(obj.SetPropVal(c.prop, c.value), c.result) << c.prop;
-    EXPECT_EQ(Prop(c.prop), c.after) << c.prop;
+  for (const auto& c : answers::PropWrites()) {
+    EXPECT_EQ(obj.SetPropVal(c.prop, c.value), c.accepted ? 0 : 1) << c.prop << " " << ::testing::PrintToString(c.value);
+    EXPECT_EQ(Prop(c.prop), c.after) << c.prop << " " << ::testing::PrintToString(c.value);
   }
   EXPECT_EQ(Ini().find("Trace"), std::string::npos);
-  EXPECT_EQ(obj.SetPropVal(11, TValue::Int(1)), 1);
-  EXPECT_EQ(obj.SetPropVal(-1, TValue::Int(1)), 1);
+  for (int n : answers::kBadPropWrites) EXPECT_EQ(obj.SetPropVal(n, TValue::Int(1)), 1) << n;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "addin/tests/PelarcomAnswers.h"
 #include "addin/tests/PelarcomFixture.h"
 #include "platform/CodePage.h"
 
@@ -10,44 +11,60 @@ using namespace pelarcom;
 struct PelarcomTables : ::testing::Test, TPelarcomFixture {};
 
 TEST_F(PelarcomTables, NamesAreFoundExactlyInBothLanguages) {
-  struct Case {
-    std::u16string name;
-    int number;
-    int result;
-  } cases[] = {
-      {u"ПечатьЧека", 4, 0}, {u"PrnCheck", 4, 0}, {u"prncheck", -1, 1}, {u"GetTimeKKM", 15, 0},
-      {u"Включить", 0, 0},   {u"", -1, 1},        {u"PrnCheck,ПечатьЧека", -1, 1},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : answers::kMethodFinds) {
     std::int32_t n = 99;
-    EXPECT_EQ(obj.FindMethod(c.name, n), c.result);
-    EXPECT_EQ(n, c.number);
+    EXPECT_EQ(obj.FindMethod(c.name, n), c.number < 0 ? 1 : 0) << cp::Utf16ToUtf8(c.name);
+    EXPECT_EQ(n, c.number) << cp::Utf16ToUtf8(c.name);
   }
-  std::int32_t n = 0;
-  EXPECT_EQ(obj.FindProp(u"СетевойНомерККМ", n), 0);
-  EXPECT_EQ(n, 8);
-  EXPECT_EQ(obj.FindProp(u"checknum", n), 1);
-  EXPECT_EQ(n, -1);
+  for (const auto& c : answers::kPropFinds) {
+    std::int32_t n = 99;
+    EXPECT_EQ(obj.FindProp(c.name, n), c.number < 0 ? 1 : 0) << cp::Utf16ToUtf8(c.name);
+    EXPECT_EQ(n, c.number) << cp::Utf16ToUtf8(c.name);
+  }
+  for (int i = 0; i < answers::kPropCount; ++i) {
+    for (const char16_t* name : {answers::kProps[i].english, answers::kProps[i].russian}) {
+      std::int32_t n = 99;
+      EXPECT_EQ(obj.FindProp(name, n), 0);
+      EXPECT_EQ(n, i) << cp::Utf16ToUtf8(name);
+    }
+  }
+  for (int i = 0; i < answers::kMethodCount; ++i) {
+    for (const char16_t* name : {answers::kMethods[i].english, answers::kMethods[i].russian}) {
+      std::int32_t n = 99;
+      EXPECT_EQ(obj.FindMethod(name, n), 0);
+      EXPECT_EQ(n, i) << cp::Utf16ToUtf8(name);
+    }
+  }
 }
 
 TEST_F(PelarcomTables, NameByAlias) {
   std::u16string name = u"junk";
-  EXPECT_EQ(obj.GetMethodName(4, 0, name), 0);
-  EXPECT_EQ(name, u"PrnCheck");
-  for (int alias : {1, 7, -1}) {
-    EXPECT_EQ(obj.GetMethodName(4, alias, name), 0);
-    EXPECT_EQ(name, u"ПечатьЧека");
+  for (const auto& c : answers::kMethodAliases) {
+    EXPECT_EQ(obj.GetMethodName(c.method, c.alias, name), 0);
+    EXPECT_EQ(name, c.name) << c.alias;
   }
-  EXPECT_EQ(obj.GetPropName(10, 1, name), 0);
-  EXPECT_EQ(name, u"НомерЧека");
-  for (int bad : {-1, 11, 16}) {
+  for (int i = 0; i < answers::kPropCount; ++i) {
+    EXPECT_EQ(obj.GetPropName(i, 0, name), 0);
+    EXPECT_EQ(name, answers::kProps[i].english);
+    EXPECT_EQ(obj.GetPropName(i, 1, name), 0);
+    EXPECT_EQ(name, answers::kProps[i].russian);
+  }
+  for (int i = 0; i < answers::kMethodCount; ++i) {
+    EXPECT_EQ(obj.GetMethodName(i, 0, name), 0);
+    EXPECT_EQ(name, answers::kMethods[i].english);
+    EXPECT_EQ(obj.GetMethodName(i, 1, name), 0);
+    EXPECT_EQ(name, answers::kMethods[i].russian);
+  }
+  for (int bad : answers::kBadPropNumbers) {
     name = u"junk";
     EXPECT_EQ(obj.GetPropName(bad, 0, name), 1);
     EXPECT_EQ(name, u"");
   }
-  name = u"junk";
-  EXPECT_EQ(obj.GetMethodName(16, 0, name), 1);
-  EXPECT_EQ(name, u"");
+  for (int bad : answers::kBadMethodNumbers) {
+    name = u"junk";
+    EXPECT_EQ(obj.GetMethodName(bad, 0, name), 1);
+    EXPECT_EQ(name, u"");
+  }
   EXPECT_EQ(NameForAlias(u"Single", 0), u"Single");
   EXPECT_EQ(NameForAlias(u"Single", 1), u"");
 }
@@ -55,28 +72,28 @@ TEST_F(PelarcomTables, NameByAlias) {
 TEST_F(PelarcomTables, CountsParamsAndReturnFlags) {
   std::int32_t count = 0;
   EXPECT_EQ(obj.GetNProps(count), 0);
-  EXPECT_EQ(count, 11);
+  EXPECT_EQ(count, answers::kPropCount);
   EXPECT_EQ(obj.GetNMethods(count), 0);
-  EXPECT_EQ(count, 16);
+  EXPECT_EQ(count, answers::kMethodCount);
   std::u16string ext;
   EXPECT_EQ(obj.RegisterExtensionAs(ext), 0);
   EXPECT_EQ(ext, u"PelarcomExtension");
 
-  const int params[16] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 8, 6};
-  for (int m = -1; m <= 16; ++m) {
+  for (int m = -1; m <= answers::kMethodCount; ++m) {
     std::int32_t p = 42;
     bool ret = true;
-    const bool inTable = m >= 0 && m < 16;
+    const bool inTable = m >= 0 && m < answers::kMethodCount;
     EXPECT_EQ(obj.GetNParams(m, p), inTable ? 0 : 1) << m;
-    EXPECT_EQ(p, inTable ? params[m] : 0) << m;
+    EXPECT_EQ(p, inTable ? answers::kMethods[m].params : 0) << m;
     EXPECT_EQ(obj.HasRetVal(m, ret), 0) << m;
-    EXPECT_EQ(ret, inTable && m != 0 && m != 1 && m != 3) << m;
+    EXPECT_EQ(ret, inTable && answers::kMethods[m].hasRetVal) << m;
   }
-  for (int p = -1; p <= 11; ++p) {
+  for (int p = -1; p <= answers::kPropCount; ++p) {
     bool flag = false;
-    EXPECT_EQ(obj.IsPropReadable(p, flag), p >= 0 && p < 11 ? 0 : 1);
-    EXPECT_EQ(obj.IsPropWritable(p, flag), p >= 0 && p < 11 ? 0 : 1);
-    if (p >= 0 && p < 11) {
+    const bool inTable = p >= 0 && p < answers::kPropCount;
+    EXPECT_EQ(obj.IsPropReadable(p, flag), inTable ? 0 : 1);
+    EXPECT_EQ(obj.IsPropWritable(p, flag), inTable ? 0 : 1);
+    if (inTable) {
       EXPECT_TRUE(flag);
     }
   }

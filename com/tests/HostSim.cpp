@@ -150,9 +150,18 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
     V_VT(&s) = VT_BSTR;
     V_BSTR(&s) = text.b;
     Check(ext->SetPropVal(1, &s) == S_FALSE, "SetPropVal NomerPort with a text is refused");
+    // An empty variant converts as VariantChangeType converts it: port 0. The port is put back.
+    VARIANT before;
+    VariantInit(&before);
+    ext->GetPropVal(1, &before);
     VARIANT e;
     VariantInit(&e);
-    Check(ext->SetPropVal(1, &e) == S_FALSE, "SetPropVal NomerPort with an empty variant is refused");
+    Check(ext->SetPropVal(1, &e) == S_OK, "SetPropVal NomerPort with an empty variant is converted");
+    VARIANT port;
+    VariantInit(&port);
+    Check(ext->GetPropVal(1, &port) == S_OK && V_VT(&port) == VT_I4 && V_I4(&port) == 0, "NomerPort reads 0");
+    Check(ext->SetPropVal(1, &before) == S_OK, "NomerPort put back");
+    VariantClear(&before);
     VARIANT i;
     VariantInit(&i);
     V_VT(&i) = VT_I4;

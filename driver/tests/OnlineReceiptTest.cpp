@@ -54,6 +54,8 @@ TEST_F(PlainCommands, FramesOfTheSmallCommands) {
   EXPECT_EQ(Sent([&] { return drv.SendTitleBottom(1, 0, "SHOP" + std::string(14, ' '), "", "", "", "", ""); }),
             Concat({{0x16, 0x21, 0x01, 0x00, 0x53, 0x48, 0x4F, 0x50}, Bytes(15, 0x20), {0xAD}}));
   EXPECT_EQ(reg.Dialogue.Header, std::vector<std::string>{"SHOP"});
+  const Bytes broken = Sent([&] { return drv.SendTitleBottom(0, 1, "", "", "", "A\r\nB" + std::string(14, ' '), "", ""); });
+  EXPECT_EQ(Bytes(broken.begin() + 4, broken.begin() + 8), (Bytes{'A', ' ', ' ', 'B'}));
 }
 
 TEST_F(PlainCommands, PLUCodeIsPaddedOrCut) {
@@ -91,6 +93,8 @@ TEST_F(PlainCommands, NamesAreCutOrPaddedToEighteen) {
       {A("Молоко"), A("Молоко") + std::string(12, ' ')},
       // A character the code page lacks arrives from the host as '?', one byte like any other.
       {cp::Utf16ToWin1251(u"Чай 中国"), A("Чай ??") + std::string(12, ' ')},
+      // Control bytes would move the print head: each goes as a blank.
+      {A("Мол\nоко\t\r") + std::string(1, '\0') + "\x1F!", A("Мол око") + "    !" + std::string(6, ' ')},
   };
   for (const Case& c : cases) {
     TSaleSlot s = kMilk;

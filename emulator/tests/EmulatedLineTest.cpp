@@ -39,6 +39,32 @@ TEST_F(Line, BytesArriveAtTheLinePace) {
   EXPECT_EQ(clock.TickMs() - before, 5000u) << "nothing comes: the whole time-out passes";
 }
 
+// The line loses, adds or garbles the bytes chosen, in either direction.
+TEST_F(Line, FaultsOfTheLineHitTheChosenBytes) {
+  using K = TEmulatedLine::TLineFault::TKind;
+  struct Case {
+    TEmulatedLine::TLineFault Fault;
+    std::vector<std::uint8_t> Answer;  // to the address byte 0
+  } cases[] = {
+      {{K::Lose, true, 0}, {}},
+      {{K::Garble, true, 0, 0x01}, {}},  // the address of another register
+      {{K::Add, true, 0, 0x00}, {0x00, 0x00}},
+      {{K::Lose, false, 0}, {}},
+      {{K::Garble, false, 0, 0x40}, {0x40}},
+      {{K::Add, false, 0, 0x77}, {0x00, 0x77}},
+  };
+  for (const Case& c : cases) {
+    port->Purge(true);
+    line.BytesToRegister = line.BytesToComputer = 0;
+    line.LineFaults = {c.Fault};
+    Address();
+    port->WaitInput(2, 50);
+    std::vector<std::uint8_t> got(port->InputCount());
+    port->Read(got.data(), got.size());
+    EXPECT_EQ(got, c.Answer) << static_cast<int>(c.Fault.Kind) << " " << c.Fault.ToRegister;
+  }
+}
+
 TEST_F(Line, PurgeDropsWhatArrivedButNotWhatIsStillOnTheWire) {
   reg.SetState(1);
   Address();

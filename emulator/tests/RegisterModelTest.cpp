@@ -112,4 +112,49 @@ TEST_F(Model, FaultsHitTheChosenOccurrences) {
   EXPECT_EQ(reg.Sanctions, 4) << "the register did the work; only its answer got lost";
 }
 
+TEST_F(Model, RefusalsForAWhile) {
+  reg.RefusedAnswers = 2;
+  EXPECT_EQ(Send({0}, true), Bytes{0x80});
+  EXPECT_EQ(Send({0}, true), Bytes{0x80});
+  EXPECT_EQ(Send({0}, true), Bytes{0x00});
+}
+
+// The register falls silent, or restarts, at the frame chosen; it answers again after the outage.
+TEST_F(Model, OutagesAtTheChosenFrame) {
+  using K = TRegisterModel::TOutage::TKind;
+  const Bytes sanction{0x01, 0x0F, 0xEF};
+  const Bytes linkOn{0x02, 0x12, 0x02, 0xE9};
+  struct Case {
+    K Kind;
+    Bytes SecondEcho;  // the echo of the frame the outage strikes
+    int Sanctions;     // taken of the two sent
+    std::uint8_t LinkMode;
+  } cases[] = {
+      {K::SilentAfter, {0xEF}, 2, 2},
+      {K::SilentBefore, {}, 1, 2},
+      {K::Restart, {0xEF}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    TRegisterModel r(clock);
+    r.Outages = {{c.Kind, 3, 1000}};
+    Bytes answer;
+    const auto send = [&](const Bytes& frame) {
+      answer.clear();
+      r.Hear(0, true, answer);
+      if (answer.empty()) return answer;
+      answer.clear();
+      for (std::uint8_t b : frame) r.Hear(b, false, answer);
+      return answer;
+    };
+    EXPECT_EQ(send(linkOn), Bytes{0xE9});
+    EXPECT_EQ(send(sanction), Bytes{0xEF});
+    EXPECT_EQ(send(sanction), c.SecondEcho);
+    EXPECT_EQ(send(sanction), Bytes{}) << "silent while the outage lasts";
+    EXPECT_EQ(r.Sanctions, c.Sanctions);
+    EXPECT_EQ(r.LinkMode, c.LinkMode);
+    clock.Advance(1000);
+    EXPECT_EQ(send(sanction), Bytes{0xEF}) << "back after it";
+  }
+}
+
 }  // namespace

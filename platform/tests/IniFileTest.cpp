@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace {
 
 const std::string kSection = A("Общие");
@@ -78,6 +83,50 @@ TEST_F(IniFileTest, UnwritableFileFailsWithoutThrowing) {
   TIniFile missing(dir / "no-such-folder/Pelarcom.ini");
   EXPECT_FALSE(missing.WriteInteger(kSection, "IsEnabled", 1));
   EXPECT_EQ(missing.ReadInteger(kSection, "IsEnabled", 0), 0);
+}
+
+// Two sessions of 1C on one machine write their settings at the same moment: every key each of
+// them wrote is there afterwards, and so is the key neither of them touched.
+TEST_F(IniFileTest, TwoProcessesWritingAtOnceLoseNoKey) {
+  ASSERT_TRUE(ini.WriteString(kSection, "PathToDBF", "C:\\Data"));
+  constexpr int kWrites = 300;
+  pid_t children[2] = {};
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      TIniFile own(path);  // each session has its own settings object
+      int failed = 0;
+      for (int i = 0; i < kWrites; ++i)
+        failed += !own.WriteInteger(kSection, std::string(1, static_cast<char>('A' + c)) + std::to_string(i), i);
+      _exit(failed > 100 ? 100 : failed);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes that failed";
+  }
+  const TIniSnapshot after = ini.Read();
+  int lost = 0;
+  for (const char* prefix : {"A", "B"})
+    for (int i = 0; i < kWrites; ++i) lost += after.ReadInteger(kSection, prefix + std::to_string(i), -1) != i;
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(after.ReadString(kSection, "PathToDBF", ""), "C:\\Data");
+  // No temporary file is left behind.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.path().extension() != ".lock";
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniFileTest, OneReadServesEveryKey) {
+  SetFile("[" + kSection + "]\r\nNetNum=3\r\nPortNumber=COM4\r\n");
+  const TIniSnapshot snapshot = ini.Read();
+  SetFile("[" + kSection + "]\r\nNetNum=9\r\n");
+  EXPECT_EQ(snapshot.ReadInteger(kSection, "NetNum", 0), 3) << "the file as it was read";
+  EXPECT_EQ(snapshot.ReadString(kSection, "PortNumber", "COM1"), "COM4");
+  EXPECT_EQ(ini.ReadInteger(kSection, "NetNum", 0), 9);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 //
 //   ztv-receipt-bench [profile]      (default 100K-1002; e.g. 100MK, 100K-1001)
 //
-// The ЗТВ-100К of firmware 1001 keeps at most 69 purchases in its buffer, so a receipt of 100
+// The ЗТВ-100К of firmware 1001 keeps at most 45 purchases in its buffer, so a receipt of 100
 // sales fails there by design.
 #include "driver/ZTV100KClass.h"
 #include "emulator/EmulatedLine.h"

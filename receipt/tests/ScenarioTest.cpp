@@ -201,11 +201,11 @@ TEST_F(Plain, MoreThanFortySalesAreComparedToTheLast) {
   EXPECT_EQ(reg.Dialogue.ReceiptsPrinted, 1);
 }
 
-TEST_F(Plain, ThePurchaseBufferHoldsSixtyNine) {
-  for (int i = 0; i < 70; ++i) Sale("A", 1, 1, 1);
+TEST_F(Plain, ThePurchaseBufferHoldsFortyFive) {
+  for (int i = 0; i < 46; ++i) Sale("A", 1, 1, 1);
   EXPECT_FALSE(r.Execute(true));
   EXPECT_EQ(ctx.LastErrorCode, err::Interface);
-  EXPECT_TRUE(Traced("Добавлена покупка 69"));
+  EXPECT_TRUE(Traced("Добавлена покупка 45"));
   EXPECT_TRUE(Traced("ERROR Покупка не добавлена в чековый буфер кассы"));
   EXPECT_TRUE(Tape().empty());
 }
@@ -218,6 +218,19 @@ TEST_F(Plain, UnreadablePurchaseBufferAbandonsWithTwo) {
   EXPECT_EQ(ctx.LastErrorCode, err::Interface);
   EXPECT_TRUE(Tape().empty());
   EXPECT_EQ(reg.LinkMode, 0);
+  EXPECT_EQ(r.Count(), 1);
+}
+
+TEST_F(Plain, PurchasesTheRegisterStillHoldsStopTheReceipt) {
+  Sale("A", 1, 1, 1);
+  reg.Ram[0x4A9F] = 2;  // the buffer's count: two purchases of a receipt the keys did not empty
+  EXPECT_FALSE(r.Execute(true));
+  EXPECT_EQ(ctx.LastErrorCode, err::NotInitialCashMode);
+  EXPECT_TRUE(Traced("В кассе остались покупки незакрытого чека: 2"));
+  EXPECT_TRUE(Traced("ERROR (6) ККМ не в исходном состоянии режима \"Касса\"."));
+  EXPECT_EQ(reg.FramesOf(0x10) + reg.FramesOf(0x13), 0) << "no purchase is passed";
+  EXPECT_EQ(reg.LinkMode, 0);
+  EXPECT_TRUE(Tape().empty());
   EXPECT_EQ(r.Count(), 1);
 }
 

@@ -104,13 +104,27 @@ registered_prefix() {
   _work=$1 _dll=$2
   shift 2
   find_wine
-  export WINEPREFIX="$_work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  wine_russian_locale
-  [ -d "$WINEPREFIX" ] && stop_wine
-  rm -rf "$_work"
-  mkdir -p "$_work"
+  new_prefix "$_work"
   cp "$_dll" "$@" "$_work/"
   trap 'stop_emulator; stop_wine' EXIT
   timeout 300 "$wine" wineboot -i >/dev/null 2>&1
   timeout 120 "$wine" regsvr32 /s "$_work/$(basename "$_dll")" || { echo "regsvr32 failed"; return 1; }
+}
+
+# show_tape TAPE: the emulator's paper tape, indented.
+show_tape() {
+  echo "== the emulator's paper tape"
+  sed 's/^/  | /' "$1"
+}
+
+# sale_receipt_first TAPE TABLES: whether the sale receipt, first on the tape, is the one the
+# sample tables must give (TABLES/sale-receipt.tape); says so either way.
+sale_receipt_first() {
+  _expected="$2/sale-receipt.tape"
+  if head -n "$(wc -l <"$_expected")" "$1" | diff -u "$_expected" -; then
+    echo "ok   the sale receipt on the tape equals the expected receipt"
+    return 0
+  fi
+  echo "FAIL: the sale receipt on the tape differs from the expected receipt"
+  return 1
 }

@@ -9,6 +9,7 @@ dll=$(realpath "$1") hostsim=$(realpath "$2") emulator=$(realpath "$3") tables=$
 
 . "$(dirname "$0")/lib.sh"
 registered_prefix "$work" "$dll" "$hostsim" || exit 1
+
 start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --png "$work/tape.png" \
   --log "$work/line.log" || exit 1
 map_com1 "$pty" "$work" || exit 1
@@ -19,15 +20,8 @@ timeout 300 "$wine" "$work/$(basename "$hostsim")" receipt "$tables_win" 0 | tr 
 status=${PIPESTATUS[0]}
 
 stop_emulator  # it writes the tape and its picture when it stops
-echo "== the emulator's paper tape (as a picture: $work/tape.png)"
-sed 's/^/  | /' "$work/tape.txt"
-
-# The sale receipt, first on the tape, is the one the sample tables must give.
-expected="$tables/sale-receipt.tape"
-if head -n "$(wc -l <"$expected")" "$work/tape.txt" | diff -u "$expected" -; then
-  echo "ok   the sale receipt on the tape equals the expected receipt"
-else
-  echo "FAIL: the sale receipt on the tape differs from the expected receipt"; status=1
-fi
+echo "== the tape as a picture: $work/tape.png"
+show_tape "$work/tape.txt"
+sale_receipt_first "$work/tape.txt" "$tables" || status=1
 [ "$status" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit "$status"

@@ -1,0 +1,19 @@
+#pragma once
+// The port on Linux is a setting: a 1C client there is started by its desktop, not from a shell,
+// so the settings file names the device of port n ("PortDevice1=/dev/ttyUSB0" in section
+// "Общие"). It comes before the environment variable ZTV_COMn and the /dev/ttyS(n-1) default.
+#include "driver/DriverContext.h"
+
+#include <cstdint>
+#include <string>
+
+// "PortDevice" followed by the port number.
+std::string PortDeviceKey(std::int32_t number);
+
+// The device the settings file names for port n as a file-system path (the file is Windows-1251,
+// Linux names are UTF-8); empty when the key is absent or there is no settings file yet.
+std::string PortDeviceSetting(const TContext& ctx, std::int32_t number);
+
+// Makes the context open its ports where the settings file says, and as the platform names them
+// otherwise.
+void UseConfiguredPorts(TDriverContext& ctx);

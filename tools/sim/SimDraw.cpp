@@ -1,0 +1,314 @@
+#include "SimDraw.h"
+
+#include "dbf/tests/TestTable.h"
+
+#include <cstdio>
+
+namespace {
+
+using dbftest::TTable;
+
+// The firmware of every model that works in receipt-online mode (model codes 1 to 6).
+const char* const kProfiles[] = {"100F",      "100K-1001",    "100K-1002", "100K-1100", "100K-1101",
+                                 "100K-ALKO", "MINI-100K",    "MINI-100K-01", "100MK", "100MK-01"};
+
+// Letters of names as 1C writes them in the DOS code page: Cyrillic capitals and small letters,
+// Ё and ё, Latin letters, digits and a few signs.
+char NameByte(TSimRandom& rnd) {
+  switch (rnd.Range(0, 9)) {
+    case 0: case 1: case 2: return static_cast<char>(rnd.Range(0x80, 0x9F));  // А..Я
+    case 3: case 4: return static_cast<char>(rnd.Range(0xA0, 0xAF));          // а..п
+    case 5: return static_cast<char>(rnd.Range(0xE0, 0xEF));                  // р..я
+    case 6: return static_cast<char>(rnd.Percent(50) ? 0xF0 : 0xF1);          // Ё, ё
+    case 7: return static_cast<char>(rnd.Percent(50) ? rnd.Range('A', 'Z') : rnd.Range('a', 'z'));
+    case 8: return static_cast<char>(rnd.Range('0', '9'));
+    default: return " .,%-/\"*"[rnd.Range(0, 7)];
+  }
+}
+
+std::string Text(TSimRandom& rnd, int maxLength) {
+  std::string s;
+  const auto n = rnd.Range(0, maxLength);
+  for (std::int64_t i = 0; i < n; ++i) s += NameByte(rnd);
+  // Now and then a line feed or a tab typed into the name.
+  if (!s.empty() && rnd.Percent(3)) s[static_cast<std::size_t>(rnd.Range(0, static_cast<std::int64_t>(s.size()) - 1))] = rnd.Percent(50) ? '\n' : '\t';
+  return s;
+}
+
+int SalesCount(TSimRandom& rnd) {
+  const auto p = rnd.Range(0, 99);
+  if (p < 60) return static_cast<int>(rnd.Range(1, 3));
+  if (p < 85) return static_cast<int>(rnd.Range(4, 20));
+  if (p < 97) return static_cast<int>(rnd.Range(21, 69));
+  return static_cast<int>(rnd.Range(70, 300));
+}
+
+// Prices and quantities at the edges of the fields and the register's limits, and ordinary ones.
+TDrawnSale DrawSale(TSimRandom& rnd) {
+  TDrawnSale s;
+  s.NameDos = Text(rnd, 30);
+  switch (rnd.Range(0, 9)) {
+    case 0: s.QuantityMilli = 1; break;         // 0.001
+    case 1: s.QuantityMilli = 10; break;        // 0.01
+    case 2: s.QuantityMilli = rnd.Range(2, 999999); break;
+    case 3: s.QuantityMilli = rnd.Range(1, 20) * 500; break;
+    case 4: s.QuantityMilli = rnd.Range(1001, 5000); break;
+    default: s.QuantityMilli = 1000; break;
+  }
+  switch (rnd.Range(0, 9)) {
+    case 0: s.PriceCents = 1; break;
+    case 1: s.PriceCents = 10000000; break;  // 100 000.00, the purchase limit
+    case 2: s.PriceCents = rnd.Range(1, 99); break;
+    default: s.PriceCents = rnd.Range(1, 500000); break;
+  }
+  // Mostly within the register's limits for the quantity; now and then beyond them.
+  const bool fine = s.QuantityMilli % 10 != 0;
+  const std::int64_t limit = s.QuantityMilli == 1000 ? 10000000 : fine ? 4000000 : 40000000;
+  if (!rnd.Percent(2))
+    while (s.PriceCents > 1 && (s.PriceCents * s.QuantityMilli + 500) / 1000 > limit) s.PriceCents /= 7;
+  s.Section = rnd.Percent(1) ? (rnd.Percent(50) ? 0 : 9) : static_cast<int>(rnd.Range(1, 8));
+  s.Deleted = rnd.Percent(5);
+  return s;
+}
+
+std::vector<TDrawnLine> DrawLines(TSimRandom& rnd) {
+  std::vector<TDrawnLine> lines;
+  const auto n = rnd.Percent(70) ? rnd.Range(0, 3) : rnd.Range(4, 6);
+  for (std::int64_t i = 0; i < n; ++i) lines.push_back({Text(rnd, 25), rnd.Percent(10)});
+  return lines;
+}
+
+TDrawnFaults DrawFaults(TSimRandom& rnd, int sales) {
+  TDrawnFaults f;
+  // Where in the receipt's dialogue a fault may strike: its frames and bytes, roughly.
+  const std::int64_t frames = 60 + 7 * static_cast<std::int64_t>(sales);
+  const std::int64_t bytes = frames * 12;
+  const auto p = rnd.Range(0, 99);
+  const auto lineFaults = [&](TEmulatedLine::TLineFault::TKind kind, const char* name) {
+    f.Kind = name;
+    const auto n = rnd.Range(1, 3);
+    for (std::int64_t i = 0; i < n; ++i)
+      f.Line.push_back({kind, rnd.Percent(50), static_cast<std::uint64_t>(rnd.Range(0, bytes)),
+                        static_cast<std::uint8_t>(rnd.Range(1, 255))});
+    f.MayHideOutcome = true;
+  };
+  using K = TRegisterModel::TOutage::TKind;
+  const auto outageMs = [&]() -> std::uint64_t {
+    const auto q = rnd.Range(0, 9);
+    if (q < 5) return static_cast<std::uint64_t>(rnd.Range(500, 20000));
+    if (q < 8) return static_cast<std::uint64_t>(rnd.Range(20000, 120000));
+    return 0;  // for ever
+  };
+  if (p < 40) return f;
+  if (p < 48) {
+    lineFaults(TEmulatedLine::TLineFault::TKind::Lose, "line loses a byte");
+  } else if (p < 52) {
+    lineFaults(TEmulatedLine::TLineFault::TKind::Add, "line adds a byte");
+  } else if (p < 60) {
+    lineFaults(TEmulatedLine::TLineFault::TKind::Garble, "line garbles a byte");
+  } else if (p < 64) {
+    f.Kind = "register busy";
+    f.Busy = static_cast<int>(rnd.Range(1, 60));
+    f.MayHideOutcome = true;
+  } else if (p < 68) {
+    f.Kind = "register refuses";
+    f.Refused = static_cast<int>(rnd.Range(1, 15));
+    f.MayHideOutcome = true;
+  } else if (p < 76) {
+    const bool before = rnd.Percent(50);
+    f.Kind = before ? "silent before a frame" : "silent after a frame";
+    f.Outages.push_back({before ? K::SilentBefore : K::SilentAfter, static_cast<std::uint64_t>(rnd.Range(1, frames)),
+                         outageMs()});
+    f.MayHideOutcome = true;
+  } else if (p < 80) {
+    f.Kind = "register restarts";
+    f.Outages.push_back({K::Restart, static_cast<std::uint64_t>(rnd.Range(1, frames)),
+                         static_cast<std::uint64_t>(rnd.Range(2000, 10000))});
+    f.MayHideOutcome = true;
+  } else if (p < 86) {
+    f.Kind = "reply garbled";
+    static const std::uint8_t kCommands[] = {0x06, 0x0B, 0x0E, 0x0E, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x16, 0x19, 0x20, 0x21};
+    static const TFaultKind kKinds[] = {TFaultKind::NoEcho,      TFaultKind::WrongEcho,  TFaultKind::NoReply,
+                                        TFaultKind::BadChecksum, TFaultKind::ShortReply, TFaultKind::LengthByte};
+    const auto n = rnd.Range(1, 3);
+    for (std::int64_t i = 0; i < n; ++i) {
+      TFault fault{kCommands[rnd.Range(0, 13)], static_cast<int>(rnd.Range(1, 30)), static_cast<int>(rnd.Range(1, 12)),
+                   kKinds[rnd.Range(0, 5)], static_cast<int>(rnd.Range(1, 40))};
+      f.Replies.push_back(fault);
+    }
+    f.MayHideOutcome = true;
+  } else if (p < 88) {
+    const bool loses = rnd.Percent(50);
+    f.Kind = loses ? "purchase buffer loses a purchase" : "purchase buffer changes a purchase";
+    (loses ? f.Dialogue.BufferLosesPurchase : f.Dialogue.BufferWrongPrice) = static_cast<int>(rnd.Range(1, 3));
+  } else if (p < 90) {
+    f.Kind = "non-cash close refused";
+    f.Dialogue.CreditClosesRefused = static_cast<int>(rnd.Range(1, 3));
+  } else if (p < 92) {
+    f.Kind = "close not reported";
+    f.Dialogue.ClosesNotReported = 1;
+  } else if (p < 94) {
+    const bool notTaken = rnd.Percent(50);
+    f.Kind = notTaken ? "purchase not taken" : "no request for a PLU";
+    if (notTaken) {
+      f.Dialogue.PurchasesNotTaken = 1;
+    } else {
+      f.Dialogue.PLUsBeforeNoRequest = static_cast<int>(rnd.Range(0, 4));
+      f.Dialogue.NoRequestAfterPLU = 1;
+    }
+  } else if (p < 96) {
+    f.Kind = "silent after the close";
+    f.Dialogue.SilentAfterClose = true;
+    f.MayHideOutcome = true;
+  } else {
+    const auto q = rnd.Range(0, 2);
+    f.Kind = q == 0 ? "register not in its cash mode" : q == 1 ? "control tape to print" : "journal full";
+    f.ModeNotInitial = q == 0;
+    f.ControlTape = q == 1;
+    f.JournalFull = q == 2;
+  }
+  return f;
+}
+
+TTable BodyTable(bool withSection) {
+  std::vector<dbftest::TField> fields = {{"NAME", 'C', 40}, {"PRICE", 'N', 12, 2}, {"KOLVO", 'N', 10, 3}};
+  if (withSection) fields.push_back({"OTDEL", 'N', 2});
+  return TTable(fields);
+}
+
+std::string Decimal(std::int64_t value, int decimals) {
+  char buf[48];
+  std::int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  std::snprintf(buf, sizeof buf, "%lld.%0*lld", static_cast<long long>(value / scale), decimals,
+                static_cast<long long>(value % scale));
+  return buf;
+}
+
+}  // namespace
+
+std::uint64_t TSimRandom::Next() {
+  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+std::int64_t TSimRandom::Range(std::int64_t lo, std::int64_t hi) {
+  const std::uint64_t span = static_cast<std::uint64_t>(hi - lo) + 1;
+  return lo + static_cast<std::int64_t>(Next() % span);
+}
+
+std::uint64_t ReceiptSeed(std::uint64_t runSeed, std::uint64_t index) {
+  TSimRandom r(runSeed ^ (index * 0xD1B54A32D192ED03ull));
+  return r.Next();
+}
+
+const char* MethodName(TMethod m) {
+  switch (m) {
+    case TMethod::PrnCheck: return "PrnCheck";
+    case TMethod::PrnVozv: return "PrnVozv";
+    default: return "PrnP";
+  }
+}
+
+TDrawnReceipt DrawReceipt(std::uint64_t seed) {
+  TSimRandom rnd(seed);
+  TDrawnReceipt r;
+  r.Seed = seed;
+  r.Profile = kProfiles[rnd.Range(0, static_cast<std::int64_t>(sizeof kProfiles / sizeof kProfiles[0]) - 1)];
+  r.SanctionBeforeClose = rnd.Percent(30);
+  r.DiscountSetting = rnd.Percent(85);
+  r.ReceiptNumber = static_cast<int>(rnd.Range(1, 60000));
+  r.ShiftNumber = static_cast<int>(rnd.Range(1, 9999));
+  r.JournalUsed = static_cast<int>(rnd.Percent(90) ? rnd.Range(0, 1500) : rnd.Range(1900, 1999));
+
+  const auto m = rnd.Range(0, 99);
+  r.Method = m < 75 ? TMethod::PrnCheck : m < 90 ? TMethod::PrnVozv : TMethod::PrnP;
+  r.EmptyBody = r.Method != TMethod::PrnP && rnd.Percent(2);
+  if (r.Method != TMethod::PrnP && !r.EmptyBody) {
+    const int n = SalesCount(rnd);
+    for (int i = 0; i < n; ++i) r.Sales.push_back(DrawSale(rnd));
+    if (rnd.Percent(2)) {
+      const auto d = rnd.Range(0, 2);
+      r.Damage = d == 0 ? TDamage::PriceNotANumber : d == 1 ? TDamage::FileCutShort : TDamage::FieldMissing;
+    }
+  }
+  r.Header = DrawLines(rnd);
+  r.Footer = DrawLines(rnd);
+  if (r.Method == TMethod::PrnCheck) {
+    r.Discount = rnd.Percent(70) ? 0 : rnd.Percent(97) ? static_cast<int>(rnd.Range(-99, 99)) : (rnd.Percent(50) ? 100 : -100);
+    r.Credit = rnd.Percent(25) ? static_cast<int>(rnd.Range(1, 5)) : 0;
+    const auto c = rnd.Range(0, 9);
+    r.CashKind = c == 0 ? TDrawnReceipt::TCash::Empty : c == 1 ? TDrawnReceipt::TCash::Text : TDrawnReceipt::TCash::Number;
+    r.Cash = static_cast<double>(rnd.Range(0, 10000000)) / 100;
+  }
+  std::int64_t total = 0;
+  for (const TDrawnSale& s : r.Sales) total += (s.PriceCents * s.QuantityMilli + 500) / 1000;
+  r.DrawerCents = rnd.Percent(90) ? total + rnd.Range(0, 10000000) : rnd.Range(0, total);
+
+  r.Faults = DrawFaults(rnd, static_cast<int>(r.Sales.size()));
+  // A refused non-cash close needs a non-cash receipt to refuse.
+  if (r.Faults.Dialogue.CreditClosesRefused > 0 && r.Method == TMethod::PrnCheck && r.Credit == 0) r.Credit = 1;
+  return r;
+}
+
+void WriteTables(const TDrawnReceipt& r, const std::string& folder) {
+  if (r.Method != TMethod::PrnP) {
+    TTable body = BodyTable(r.Damage != TDamage::FieldMissing);
+    std::size_t damaged = r.Sales.size();
+    if (r.Damage == TDamage::PriceNotANumber)
+      for (std::size_t i = 0; i < r.Sales.size(); ++i)
+        if (!r.Sales[i].Deleted) damaged = i;  // the last live one
+    for (std::size_t i = 0; i < r.Sales.size(); ++i) {
+      const TDrawnSale& s = r.Sales[i];
+      const std::string price = i == damaged ? "abc" : Decimal(s.PriceCents, 2);
+      body.Add({s.NameDos, price, Decimal(s.QuantityMilli, 3), std::to_string(s.Section)}, s.Deleted ? '*' : ' ');
+    }
+    std::string bytes = body.Bytes();
+    // The last record loses its end: the file was copied while 1C was still writing it.
+    if (r.Damage == TDamage::FileCutShort && !r.Sales.empty()) bytes.resize(bytes.size() - 12);
+    dbftest::WriteFile(folder + "/Check.dbf", bytes);
+  }
+  for (const auto& [name, lines] : {std::pair{"CheckZG.dbf", &r.Header}, std::pair{"CheckKN.dbf", &r.Footer}}) {
+    TTable t({{"NAME", 'C', 40}});
+    for (const TDrawnLine& l : *lines) t.Add({l.TextDos}, l.Deleted ? '*' : ' ');
+    dbftest::WriteFile(folder + "/" + name, t.Bytes());
+  }
+}
+
+void ApplyToRegister(const TDrawnReceipt& r, TRegisterModel& reg, TEmulatedLine& line) {
+  reg.SetCashCents(static_cast<std::uint64_t>(r.DrawerCents));
+  reg.SetSetting(4, r.DiscountSetting ? 1 : 0);
+  reg.SetReceiptNumber(static_cast<std::uint16_t>(r.ReceiptNumber));
+  reg.SetShift(static_cast<std::uint16_t>(r.ShiftNumber));
+  TJournalEntry old;
+  for (int slot = 1; slot <= r.JournalUsed; ++slot) reg.WriteSlot(slot, old);
+  reg.Dialogue.SanctionBeforeClose = r.SanctionBeforeClose;
+
+  const TDrawnFaults& f = r.Faults;
+  line.LineFaults = f.Line;
+  reg.Outages = f.Outages;
+  reg.Faults = f.Replies;
+  reg.BusyAnswers = f.Busy;
+  reg.RefusedAnswers = f.Refused;
+  reg.Dialogue.Faults = f.Dialogue;
+  if (f.ModeNotInitial) reg.SetMode(3);
+  if (f.ControlTape) reg.Ram[reg.Layout().TapeFlag1] = 1;
+  if (f.JournalFull)
+    for (int slot = r.JournalUsed + 1; slot <= 2000; ++slot) reg.WriteSlot(slot, old);
+}
+
+std::string Describe(const TDrawnReceipt& r) {
+  int deleted = 0;
+  for (const TDrawnSale& s : r.Sales) deleted += s.Deleted;
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%s on %s%s: %zu sales (%d deleted)%s, %zu header and %zu end lines, discount %d, credit %d; fault: %s",
+                MethodName(r.Method), r.Profile.c_str(), r.SanctionBeforeClose ? " (sanction before the close)" : "",
+                r.Sales.size(), deleted,
+                r.Damage == TDamage::None ? "" : r.Damage == TDamage::PriceNotANumber ? ", a price not a number"
+                                                 : r.Damage == TDamage::FileCutShort ? ", the file cut short"
+                                                                                    : ", no OTDEL field",
+                r.Header.size(), r.Footer.size(), r.Discount, r.Credit, r.Faults.Kind.c_str());
+  return buf;
+}

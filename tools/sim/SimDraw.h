@@ -1,0 +1,90 @@
+#pragma once
+// What one simulated receipt is made of, drawn from its seed: the register (model and kind), the
+// receipt tables as the 1C configuration writes them (live, deleted and damaged records), the
+// object's properties, and the faults of the line and the register.
+#include "emulator/EmulatedLine.h"
+#include "emulator/RegisterModel.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// splitmix64: small, fast, and the same sequence on every machine and compiler.
+class TSimRandom {
+ public:
+  explicit TSimRandom(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next();
+  // Uniform in lo..hi, both included.
+  std::int64_t Range(std::int64_t lo, std::int64_t hi);
+  // True with probability percent / 100.
+  bool Percent(int percent) { return Range(0, 99) < percent; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// The seed of receipt number `index` of a run started with `runSeed`.
+std::uint64_t ReceiptSeed(std::uint64_t runSeed, std::uint64_t index);
+
+enum class TMethod { PrnCheck, PrnVozv, PrnP };
+const char* MethodName(TMethod m);
+
+// How a record of the sales table is damaged, when it is.
+enum class TDamage { None, PriceNotANumber, FileCutShort, FieldMissing };
+
+struct TDrawnSale {
+  std::string NameDos;            // as written into the table (DOS code page)
+  std::int64_t PriceCents = 0;
+  std::int64_t QuantityMilli = 1000;  // thousandths
+  int Section = 1;
+  bool Deleted = false;
+};
+
+struct TDrawnLine {
+  std::string TextDos;
+  bool Deleted = false;
+};
+
+// The faults a receipt meets, one kind each; "none" for most receipts.
+struct TDrawnFaults {
+  std::string Kind = "none";
+  std::vector<TEmulatedLine::TLineFault> Line;
+  std::vector<TRegisterModel::TOutage> Outages;
+  std::vector<TFault> Replies;
+  int Busy = 0, Refused = 0;
+  TDialogueFaults Dialogue;
+  bool ModeNotInitial = false, ControlTape = false, JournalFull = false;
+  // Whether the outcome of a call may be unknown to the program after this fault (it can strike
+  // after the close was asked for).
+  bool MayHideOutcome = false;
+};
+
+struct TDrawnReceipt {
+  std::uint64_t Seed = 0;
+  std::string Profile;             // the register's firmware profile
+  bool SanctionBeforeClose = false;
+  bool DiscountSetting = true;     // the register's "Разрешение скидки"
+  std::int64_t DrawerCents = 0;
+  int ReceiptNumber = 1, ShiftNumber = 1, JournalUsed = 0;
+
+  TMethod Method = TMethod::PrnCheck;
+  bool EmptyBody = false;          // PrnCheck of a sales table without records
+  std::vector<TDrawnSale> Sales;
+  std::vector<TDrawnLine> Header, Footer;
+  TDamage Damage = TDamage::None;
+  int Discount = 0;                // the Discount property
+  int Credit = 0;
+  enum class TCash { Number, Empty, Text } CashKind = TCash::Number;
+  double Cash = 0;
+
+  TDrawnFaults Faults;
+};
+
+// Draws receipt `seed` completely; the same seed always gives the same receipt.
+TDrawnReceipt DrawReceipt(std::uint64_t seed);
+// Writes Check.dbf (unless the method is PrnP), CheckZG.dbf and CheckKN.dbf into `folder`.
+void WriteTables(const TDrawnReceipt& r, const std::string& folder);
+// Puts the drawn register state and faults on the register and the line.
+void ApplyToRegister(const TDrawnReceipt& r, TRegisterModel& reg, TEmulatedLine& line);
+// One line for a person: model, method, sales, faults.
+std::string Describe(const TDrawnReceipt& r);

@@ -1,0 +1,34 @@
+#pragma once
+// What the receipt tables and the properties of a drawn receipt call for, worked out from the
+// drawn values by the rules of the receipt (not by the program under test): the receipt the
+// register must print, or the refusal the call must end with. And the time limits of each call.
+#include "SimDraw.h"
+#include "emulator/ReceiptDialogue.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TExpected {
+  // Throws: the call ends through the exception wrapper, or with code 100 when the table's damage
+  // shows already when it is opened.
+  enum class TKind { Prints, Refused, Throws } Kind = TKind::Prints;
+  std::int32_t Code = 0;  // of a refusal
+
+  // The receipt as the register must take it.
+  std::vector<TRegisterPurchase> Purchases;
+  std::vector<std::string> Header, Footer;
+  int DiscountPercent = 0;
+  bool Return = false, NonCash = false;
+  std::int64_t TotalCents = 0;
+};
+
+TExpected Expect(const TDrawnReceipt& r);
+
+// Empty when the printed receipt is the expected one; otherwise what differs.
+std::string Difference(const TExpected& e, const TReceiptDialogue& printed);
+
+// The longest a call may take by the time-outs, attempts and pauses the receipt engine and the
+// driver work with, for a receipt of `sales` sales.
+std::uint64_t TakePortLimitMs();
+std::uint64_t PrintLimitMs(TMethod method, int sales);

@@ -1,0 +1,295 @@
+#include "SimRun.h"
+
+#include "SimOracle.h"
+#include "addin/PelarcomObject.h"
+#include "context/DataFolder.h"
+#include "driver/DriverContext.h"
+#include "emulator/EmulatedLine.h"
+#include "emulator/ReceiptDialogue.h"
+#include "emulator/RegisterModel.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/ShellFolders.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace pelarcom;
+
+constexpr int kTries = 3;                      // the cashier gives a receipt three tries at most
+constexpr std::uint64_t kBetweenTriesMs = 30000;  // and looks at the register in between
+const TDateTime kStart{2026, 3, 2, 9, 0, 0, 0};
+
+struct THost : IHostConnection {
+  bool GetAppMainFrame(void*& window) override {
+    window = nullptr;
+    return true;
+  }
+};
+
+bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+
+// The trace lines the call wrote, without their time stamps; the files are removed.
+std::vector<std::string> TakeTrace(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : stdfs::directory_iterator(folder, ec)) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> lines;
+  for (const std::string& name : names) {
+    std::string text;
+    fs::ReadWholeFile(name, text);
+    stdfs::remove(name, ec);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      std::size_t end = text.find("\r\n", pos);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(pos, end - pos);
+      const bool stamped = line.size() >= 13 && line[2] == ':' && line[8] == '.' && line[12] == ' ';
+      if (stamped || lines.empty())
+        lines.push_back(stamped ? line.substr(13) : line);
+      else
+        lines.back() += "\n" + line;
+      pos = end + 2;
+    }
+  }
+  return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& l : lines)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+struct TSimRunner::TSession {
+  std::unique_ptr<TVirtualClock> Clock;
+  std::unique_ptr<TDriverContext> Ctx;
+  THost Host;
+  std::unique_ptr<TPelarcomObject> Object;
+  std::unique_ptr<TEmulatedLine> Line;
+  std::unique_ptr<TRegisterModel> Register;
+  std::vector<TReceiptDialogue> Printed;
+
+  ~TSession() {
+    if (Object) Object->Done();
+    if (Ctx) Ctx->Port.reset();  // the port before its line
+  }
+};
+
+TSimRunner::TSimRunner(const std::string& workDir, bool oneSession)
+    : work_(workDir), appData_(workDir + "/appdata"), tables_(workDir + "/tables"), oneSession_(oneSession) {
+  fs::ForceDirectories(tables_);
+  fs::ForceDirectories(appData_);
+  traceFolder_ = appData_ + "/Norvel/pelarcom/TraceLog";
+  session_ = NewSession();
+  // The settings every session reads: the tables' folder and the port.
+  session_->Ctx->Settings->WriteString(settings::Section(), settings::PathToDBF, tables_);
+  session_->Ctx->Settings->WriteString(settings::Section(), settings::PortNumber, "COM1");
+  TakeTrace(traceFolder_);
+  if (!oneSession_) session_.reset();
+}
+
+TSimRunner::~TSimRunner() = default;
+
+std::unique_ptr<TSimRunner::TSession> TSimRunner::NewSession() {
+  auto s = std::make_unique<TSession>();
+  s->Clock = std::make_unique<TVirtualClock>(kStart);
+  s->Ctx = std::make_unique<TDriverContext>(*s->Clock);
+  s->Ctx->AppDataLookup = [this](void*, std::string& folder) {
+    folder = appData_;
+    return kShellOk;
+  };
+  TSession* raw = s.get();
+  s->Ctx->PortOpener = [raw](std::int32_t, std::string& error) -> std::unique_ptr<ISerialPort> {
+    if (!raw->Line) {
+      error = "no line";
+      return nullptr;
+    }
+    return raw->Line->Open(error);
+  };
+  s->Object = std::make_unique<TPelarcomObject>(*s->Ctx);
+  s->Object->Init(&s->Host);
+  s->Ctx->Formats = TLocaleFormats{};
+  return s;
+}
+
+void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
+  if (!oneSession_) session_ = NewSession();
+  TSession& s = *session_;
+  TPelarcomObject& obj = *s.Object;
+  TVirtualClock& clock = *s.Clock;
+  // A register of the drawn kind on a line of its own, the port of the last one released first.
+  TValueParams none;
+  obj.CallAsProc(mFreePort, none);
+  s.Line = std::make_unique<TEmulatedLine>(clock);
+  s.Line->KeepSent = false;
+  s.Register = std::make_unique<TRegisterModel>(clock, FindProfile(r.Profile));
+  s.Line->Attach(*s.Register);
+  s.Printed.clear();
+  s.Register->Dialogue.OnClose = [&s](const TReceiptDialogue& d) {
+    s.Printed.push_back(d);
+    s.Printed.back().OnClose = nullptr;
+  };
+  ApplyToRegister(r, *s.Register, *s.Line);
+  WriteTables(r, tables_);
+  obj.SetPropVal(propDiscount, TValue::Int(r.Discount));
+  obj.SetPropVal(propCredit, TValue::Int(r.Credit));
+  TakeTrace(traceFolder_);
+
+  ++stats.Receipts;
+  ++stats.Methods[MethodName(r.Method)];
+  ++stats.Faults[r.Faults.Kind];
+  const TExpected expected = Expect(r);
+  const bool faultless = r.Faults.Kind == "none";
+  const std::uint64_t start = clock.TickMs();
+  const auto violation = [&](const std::string& what) {
+    stats.Violations.push_back({r.Seed, what});
+    if (verbose) std::printf("VIOLATION: %s\n", what.c_str());
+  };
+  if (verbose) std::printf("receipt %016llx: %s\n", static_cast<unsigned long long>(r.Seed), Describe(r).c_str());
+
+  // One call: its value (-1 when it ended through the exception wrapper), its code, its trace.
+  struct TCall {
+    int Value = -1;
+    std::int32_t Code = 0;
+    std::vector<std::string> Trace;
+    std::size_t PrintedDuring = 0;
+  };
+  const auto call = [&](int method, std::vector<TValue> params, std::uint64_t limitMs, const char* name) {
+    TCall c;
+    const std::size_t printedBefore = s.Printed.size();
+    const std::uint64_t t0 = clock.TickMs();
+    TValueParams p(std::move(params));
+    TValue result;
+    if (obj.CallAsFunc(method, result, p) == 0 && result.kind == TValue::Kind::Int) c.Value = result.i;
+    const std::uint64_t took = clock.TickMs() - t0;
+    TValue code;
+    obj.CallAsFunc(mGetFrErr, code, none);
+    c.Code = code.i;
+    c.Trace = TakeTrace(traceFolder_);
+    c.PrintedDuring = s.Printed.size() - printedBefore;
+    stats.LongestCallShare = std::max(stats.LongestCallShare, static_cast<double>(took) / static_cast<double>(limitMs));
+    if (took > limitMs)
+      violation(std::string(name) + " took " + std::to_string(took) + " ms, beyond its limit of " + std::to_string(limitMs));
+    const std::string last = c.Trace.empty() ? "" : c.Trace.back();
+    const bool told = c.Value == -1 ? StartsWith(last, A("Ошибка вызова метода "))
+                      : method == mTakePort ? StartsWith(last, A("Связь с ККМ "))
+                                            : StartsWith(last, A("Чек напечатан: ")) || StartsWith(last, A("Чек не напечатан: ("));
+    if (!told) violation(std::string(name) + "'s trace does not end with how it ended: " + cp::Win1251ToUtf8(last));
+    if (c.Value == 0 && c.Code == 0) violation(std::string(name) + " failed with code 0");
+    if (verbose) {
+      std::printf("  %s -> %d, code %d, %llu ms virtual, %zu receipt(s) printed\n", name, c.Value, c.Code,
+                  static_cast<unsigned long long>(took), c.PrintedDuring);
+      for (const std::string& l : c.Trace) std::printf("    | %s\n", cp::Win1251ToUtf8(l).c_str());
+    }
+    return c;
+  };
+
+  std::string hidden;  // the fault of a failed call after which the receipt turned out printed
+  bool succeeded = false, resolved = false;
+  std::int32_t lastCode = 0;
+  int lastValue = 0;
+  for (int attempt = 1; attempt <= kTries && !succeeded; ++attempt) {
+    if (attempt > 1) clock.Advance(kBetweenTriesMs);
+    ++stats.TakePortCalls;
+    const TCall take = call(mTakePort, {}, TakePortLimitMs(), "TakePort");
+    if (take.PrintedDuring != 0) violation("TakePort printed a receipt");
+    if (take.Value != 1) {
+      lastValue = take.Value;
+      lastCode = take.Code;
+      if (faultless) violation("TakePort failed without a fault: code " + std::to_string(take.Code));
+      continue;
+    }
+    std::vector<TValue> params;
+    int method = mPrnP;
+    if (r.Method == TMethod::PrnCheck) {
+      method = mPrnCheck;
+      params.push_back(r.CashKind == TDrawnReceipt::TCash::Empty  ? TValue()
+                       : r.CashKind == TDrawnReceipt::TCash::Text ? TValue::Text(u"123,45")
+                                                                  : TValue::Double(r.Cash));
+    } else if (r.Method == TMethod::PrnVozv) {
+      method = mPrnVozv;
+    }
+    ++stats.PrintCalls;
+    const TCall print = call(method, params, PrintLimitMs(r.Method, static_cast<int>(r.Sales.size())), MethodName(r.Method));
+    lastValue = print.Value;
+    lastCode = print.Code;
+    if (print.PrintedDuring > 1) violation(std::to_string(print.PrintedDuring) + " receipts printed by one call");
+    if (print.Value == 1) {
+      succeeded = true;
+      if (expected.Kind != TExpected::TKind::Prints)
+        violation("printed although the tables call for " +
+                  (expected.Kind == TExpected::TKind::Throws ? std::string("an exception") : "code " + std::to_string(expected.Code)));
+      if (print.PrintedDuring == 1) {
+        const std::string diff = Difference(expected, s.Printed.back());
+        if (!diff.empty()) violation("the receipt printed is not the tables' receipt: " + diff);
+      } else if (!hidden.empty() && Contains(print.Trace, A("повторно не печатается"))) {
+        resolved = true;
+      } else if (print.PrintedDuring == 0) {
+        violation("success without a receipt");
+      }
+      continue;
+    }
+    // A failure.
+    if (print.PrintedDuring == 1) {
+      if (r.Faults.MayHideOutcome && Difference(expected, s.Printed.back()).empty() && hidden.empty()) {
+        hidden = r.Faults.Kind;
+        TAmbiguity& a = stats.Ambiguous[hidden];
+        if (a.Count++ == 0) a.FirstSeed = r.Seed;
+      } else {
+        violation("a failed call printed a receipt");
+      }
+    }
+    if (faultless) {
+      if (expected.Kind == TExpected::TKind::Prints)
+        violation("a valid receipt failed without a fault: code " + std::to_string(print.Code));
+      else if (expected.Kind == TExpected::TKind::Throws && print.Value != -1 && print.Code != 100)
+        violation("a damaged table did not end the call through the exception wrapper");
+      else if (expected.Kind == TExpected::TKind::Refused && print.Code != expected.Code)
+        violation("refused with code " + std::to_string(print.Code) + " where the tables call for " + std::to_string(expected.Code));
+    }
+    // What the cashier does before trying again.
+    if (print.Value == -1 || expected.Kind == TExpected::TKind::Throws) break;  // the same tables end the same way
+    switch (print.Code) {
+      case 6: CancelAtKeyboard(*s.Register); s.Register->SetMode(5); break;
+      case 8: s.Register->Ram[s.Register->Layout().TapeFlag1] = 0; break;
+      case 12: case 14: case 16: case 19: case 100: case 103: case 104: case 105: case 106: attempt = kTries; break;
+      default: break;
+    }
+  }
+
+  // Without faults every receipt the register closed is on the paper when the cashier is done.
+  if (faultless && s.Register->Dialogue.ReceiptsPrinted != static_cast<int>(s.Printed.size()))
+    violation(std::to_string(s.Printed.size()) + " receipts closed, " + std::to_string(s.Register->Dialogue.ReceiptsPrinted) +
+              " on the paper");
+  if (s.Printed.size() > 1) {
+    if (!hidden.empty())
+      ++stats.Ambiguous[hidden].PrintedTwice;
+    else
+      violation(std::to_string(s.Printed.size()) + " receipts printed for one");
+  }
+  if (!hidden.empty() && resolved) ++stats.Ambiguous[hidden].Resolved;
+  if (!hidden.empty() && !succeeded) ++stats.Ambiguous[hidden].LeftUnknown;
+  if (succeeded)
+    ++stats.Printed;
+  else if (expected.Kind == TExpected::TKind::Refused && lastCode == expected.Code)
+    ++stats.Refused;
+  else
+    ++stats.Failed;
+  (void)lastValue;
+  stats.VirtualMs += clock.TickMs() - start;
+
+  if (verbose) {
+    std::printf("  tape:\n");
+    for (const std::string& l : s.Register->Tape.Utf8Lines()) std::printf("    | %s\n", l.c_str());
+  }
+  s.Register->Dialogue.OnClose = nullptr;
+  if (!oneSession_) session_.reset();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Runs drawn receipts through the receipt-online object's own methods, as a cashier at 1C would
+// (TakePort, then the print method; again after a failure that another try may cure), on the
+// in-process emulated register in virtual time, and checks every call against the register's
+// tape and journal, the receipt tables and the time limits.
+#include "SimDraw.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TDriverContext;
+class TPelarcomObject;
+class TVirtualClock;
+
+struct TSimViolation {
+  std::uint64_t Seed;
+  std::string What;
+};
+
+// Failed calls after which the register had printed the receipt, by the fault that hid it, and
+// what became of them.
+struct TAmbiguity {
+  int Count = 0;
+  int Resolved = 0;      // the next print call saw the receipt printed and did not print it again
+  int PrintedTwice = 0;  // the cashier's next try printed it a second time
+  int LeftUnknown = 0;   // the cashier was left with a failure for a printed receipt
+  std::uint64_t FirstSeed = 0;
+};
+
+struct TSimStats {
+  int Receipts = 0;
+  std::map<std::string, int> Methods;
+  int TakePortCalls = 0, PrintCalls = 0;
+  int Printed = 0, Refused = 0, Failed = 0;  // how the receipts ended
+  std::map<std::string, int> Faults;
+  std::vector<TSimViolation> Violations;
+  std::map<std::string, TAmbiguity> Ambiguous;
+  std::uint64_t VirtualMs = 0;
+  double LongestCallShare = 0;  // of its time limit
+};
+
+class TSimRunner {
+ public:
+  // `workDir` holds the data folder and the receipt tables. A soak run keeps one context and one
+  // object for every receipt, as one 1C session does; otherwise each receipt has its own.
+  TSimRunner(const std::string& workDir, bool oneSession);
+  ~TSimRunner();
+  TSimRunner(const TSimRunner&) = delete;
+  TSimRunner& operator=(const TSimRunner&) = delete;
+
+  // Runs the receipt; with `verbose`, prints what each call did, its trace and the tape.
+  void Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose);
+
+ private:
+  struct TSession;
+  std::unique_ptr<TSession> NewSession();
+
+  std::string work_, appData_, tables_, traceFolder_;
+  bool oneSession_;
+  std::unique_ptr<TSession> session_;
+};
