@@ -43,13 +43,6 @@ void TRegisterModel::SetNetworkNumber(std::uint8_t number) {
   Eeprom[kNetNumberAt + 1] = static_cast<std::uint8_t>(0xFF - number);
 }
 
-void TRegisterModel::Restart() {
-  frame_.clear();
-  selected_ = false;
-  const std::uint8_t number = Eeprom[kNetNumberAt];
-  if (number <= 15 && Eeprom[kNetNumberAt + 1] == 0xFF - number) NetworkNumber = number;
-}
-
 std::vector<std::uint8_t> TRegisterModel::Reply(const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> r;
   r.push_back(static_cast<std::uint8_t>(data.size()));
@@ -157,6 +150,8 @@ void TRegisterModel::Restart() {
   SetState(0);
   frame_.clear();
   selected_ = false;
+  const std::uint8_t number = Eeprom[kNetNumberAt];
+  if (number <= 15 && Eeprom[kNetNumberAt + 1] == 0xFF - number) NetworkNumber = number;
 }
 
 void TRegisterModel::ApplyFaults(std::uint8_t command, std::uint8_t check, TCommandOutcome& outcome,

@@ -78,8 +78,6 @@ class TRegisterModel {
   };
   std::vector<TOutage> Outages;
   std::uint64_t FramesTaken = 0;
-  // Starts again as after a power cut: online mode off, status idle, no receipt being built.
-  void Restart();
 
   // ---- State ----
   const TRegisterProfile& Profile() const { return profile_; }
@@ -100,9 +98,10 @@ class TRegisterModel {
   static constexpr std::uint16_t kNetNumberAt = 0x0133;  // the number; its complement follows
   // Sets the number the register answers to and stores it with its complement in the EEPROM.
   void SetNetworkNumber(std::uint8_t number);
-  // Switching the register off and on: a half-heard frame and the selection are forgotten and
-  // the network number is taken from the EEPROM when the byte at 0x0133 is 0..15 and 0x0134
-  // holds its complement; otherwise the register keeps the number it had.
+  // Switching the register off and on, as after a power cut: a half-heard frame and the selection
+  // are forgotten, online mode is off, the status idle and no receipt is being built; the network
+  // number is taken from the EEPROM when the byte at 0x0133 is 0..15 and 0x0134 holds its
+  // complement, otherwise the register keeps the number it had.
   void Restart();
   // Called after every EEPROM write the computer makes (the pty program keeps the EEPROM in a file).
   std::function<void()> EepromWritten;
