@@ -7,7 +7,6 @@
 #include "VariantConvert.h"
 
 #include <cstdint>
-#include <new>
 #include <utility>
 
 // The host's connection as the objects need it in Init.
@@ -198,12 +197,3 @@ class TAddInCom : public IInitDone, public ILanguageExtender, public IDispatch {
   IExtWndsSupport* wnds_ = nullptr;
 };
 
-// A new object of the wrapper class, and the requested interface of it.
-template <class TCom>
-HRESULT CreateAddInObject(REFIID riid, void** out) {
-  auto* obj = new (std::nothrow) TCom();
-  if (!obj) return E_OUTOFMEMORY;
-  const HRESULT hr = obj->QueryInterface(riid, out);
-  obj->Release();
-  return hr;
-}

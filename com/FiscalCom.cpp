@@ -3,6 +3,7 @@
 #include "FiscalCom.h"
 
 #include "AddInCom.h"
+#include "ComObject.h"
 #include "fiscal/FiscalErrors.h"
 #include "fiscal/Truvivuzer0282.h"
 
@@ -27,4 +28,4 @@ class TFiscalCom final : public TAddInCom<Truvivuzer0282> {
 
 }  // namespace
 
-HRESULT CreateFiscalObject(REFIID riid, void** out) { return CreateAddInObject<TFiscalCom>(riid, out); }
+HRESULT CreateFiscalObject(REFIID riid, void** out) { return CreateComObject<TFiscalCom>(riid, out); }

@@ -3,6 +3,7 @@
 #include "PelarcomCom.h"
 
 #include "AddInCom.h"
+#include "ComObject.h"
 #include "ComIdentity.h"
 #include "addin/PelarcomObject.h"
 
@@ -40,4 +41,4 @@ class TPelarcomCom final : public TAddInCom<TPelarcomObject>, public ISpecifyPro
 
 }  // namespace
 
-HRESULT CreatePelarcomObject(REFIID riid, void** out) { return CreateAddInObject<TPelarcomCom>(riid, out); }
+HRESULT CreatePelarcomObject(REFIID riid, void** out) { return CreateComObject<TPelarcomCom>(riid, out); }

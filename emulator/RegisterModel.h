@@ -98,10 +98,10 @@ class TRegisterModel {
   static constexpr std::uint16_t kNetNumberAt = 0x0133;  // the number; its complement follows
   // Sets the number the register answers to and stores it with its complement in the EEPROM.
   void SetNetworkNumber(std::uint8_t number);
-  // Switching the register off and on, as after a power cut: a half-heard frame and the selection
-  // are forgotten, online mode is off, the status idle and no receipt is being built; the network
-  // number is taken from the EEPROM when the byte at 0x0133 is 0..15 and 0x0134 holds its
-  // complement, otherwise the register keeps the number it had.
+  // Switching the register off and on, as after a power cut: online mode off, status idle, no
+  // receipt being built, a half-heard frame and the selection forgotten; the network number is
+  // taken from the EEPROM when the byte at 0x0133 is 0..15 and 0x0134 holds its complement,
+  // otherwise the register keeps the number it had.
   void Restart();
   // Called after every EEPROM write the computer makes (the pty program keeps the EEPROM in a file).
   std::function<void()> EepromWritten;

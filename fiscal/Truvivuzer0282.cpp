@@ -252,17 +252,21 @@ bool Truvivuzer0282::Connect(std::int32_t port) {
   return true;
 }
 
+TDeviceParams Truvivuzer0282::CheckedList(IParams& params, std::shared_ptr<IParams>& list) {
+  SetIfPresent(params, 1, TValue::Text(u""));
+  list = DeviceList(params);
+  const TDeviceParams p = CheckDeviceParams(*list);
+  SetError(p.Code);
+  return p;
+}
+
 bool Truvivuzer0282::Open(IParams& params) {
   SetError(code::Ok);
   try {
-    SetIfPresent(params, 1, TValue::Text(u""));
-    const std::shared_ptr<IParams> list = DeviceList(params);
-    const TDeviceParams p = CheckDeviceParams(*list);
-    if (p.Code != code::Ok) {
-      SetError(p.Code);
-      return false;
-    }
-    if (!p.Connects()) return false;  // valid, but not a model this driver speaks to
+    std::shared_ptr<IParams> list;
+    const TDeviceParams p = CheckedList(params, list);
+    // Refused, or valid but not a model this driver speaks to (code 0 then).
+    if (!p.Connects()) return false;
     if (!Connect(p.Port)) return false;
     std::int64_t serial = 0;
     if (!Device().GetSerialNumber(serial)) return FailWithDriverError();
@@ -298,12 +302,9 @@ bool Truvivuzer0282::DeviceTest(IParams& params) {
   std::int32_t testedPort = 0;
   std::string description;
   try {
-    SetIfPresent(params, 1, TValue::Text(u""));
-    const std::shared_ptr<IParams> list = DeviceList(params);
-    const TDeviceParams p = CheckDeviceParams(*list);
-    if (p.Code != code::Ok) {
-      SetError(p.Code);
-    } else if (p.Connects()) {
+    std::shared_ptr<IParams> list;
+    const TDeviceParams p = CheckedList(params, list);
+    if (p.Connects()) {
       touchedPort = true;
       testedPort = p.Port;
       TCashRegister& d = Device();

@@ -6,6 +6,7 @@
 // ЕГАИС print-out (heading, QR code of a link, the link, a signature block) follows a receipt.
 // Every add-in answer is 0 (S_OK) or 1 (S_FALSE); device methods answer true or false and leave
 // an error code for GetLastError.
+#include "DeviceParams.h"
 #include "FiscalErrors.h"
 #include "VovedItem.h"
 #include "hostapi/AddInValue.h"
@@ -77,6 +78,9 @@ class Truvivuzer0282 {
   bool DeviceTest(IParams& params);
   bool Close(IParams& params);
   std::int32_t GetLastError(IParams& params);
+  // How Open and DeviceTest begin: their output (parameter 1) emptied, the host's list in
+  // parameter 0 checked and the check's code set. Throws what the host's list throws.
+  fiscal::TDeviceParams CheckedList(IParams& params, std::shared_ptr<IParams>& list);
   // Steps shared by Open and DeviceTest: the port opened and the register identified as one of
   // the receipt-online models. False with the error set (the port closed when the model is not).
   bool Connect(std::int32_t port);

@@ -73,8 +73,6 @@ struct TCall : TParams {
   }
 };
 
-std::string U8(const std::wstring& w) { return Utf8(w.data(), w.size()); }
-
 VARIANT ListObject() {
   VARIANT v = Of(VT_DISPATCH);
   V_DISPATCH(&v) = new THostList(1);
@@ -122,7 +120,7 @@ class TFiscalHost {
     VARIANT r = Call(L"ПолучитьОшибку", p);
     const long code = V_VT(&r) == VT_I4 ? V_I4(&r) : -1;
     VariantClear(&r);
-    return std::to_string(code) + " " + U8(p.TextAt(0));
+    return std::to_string(code) + " " + Utf8(p.TextAt(0));
   }
   // Checks a Boolean method's value and the error that GetLastError then gives.
   void Expect(const wchar_t* name, TCall& params, bool value, const std::string& error, const std::string& what) {
@@ -215,7 +213,7 @@ void FailingLists(TFiscalHost& host) {
   TCall test(2);
   test.Object(0, list);
   host.Expect(L"ТестУстройства", test, false, "312 (312) Ошибка при тесте устройства", "DeviceTest, Get raises");
-  Check(U8(test.TextAt(1)) == "(312) Ошибка при тесте устройства", "DeviceTest describes its failure");
+  Check(Utf8(test.TextAt(1)) == "(312) Ошибка при тесте устройства", "DeviceTest describes its failure");
   list->failingGet = -1;
   list->failingCount = true;
   TCall again(2);
@@ -287,7 +285,7 @@ void Sequence(TFiscalHost& host, const std::vector<std::wstring>& links) {
   open.Object(0, list);
   CheckCall(host.Yes(L"Подключить", open), host, "Open");
   TDevice d{host, open.TextAt(1)};
-  Check(d.id.size() == 38 && d.id.front() == L'{', "device identifier " + U8(d.id));
+  Check(d.id.size() == 38 && d.id.front() == L'{', "device identifier " + Utf8(d.id));
   VARIANT status = list->At(7), serial = list->At(8);
   Check(V_VT(&status) == VT_BSTR && BstrIs(V_BSTR(&status), L"НЕ УКАЗАН") && V_VT(&serial) == VT_BSTR &&
             BstrIs(V_BSTR(&serial), L"12345678"),
@@ -298,7 +296,7 @@ void Sequence(TFiscalHost& host, const std::vector<std::wstring>& links) {
   TCall test(2);
   test.Object(0, list);
   Check(host.Yes(L"ТестУстройства", test), "DeviceTest");
-  Check(U8(test.TextAt(1)) == "ККМ ЗТВ-100К (НМ 12345678). Номер смены 1.", "DeviceTest: " + U8(test.TextAt(1)));
+  Check(Utf8(test.TextAt(1)) == "ККМ ЗТВ-100К (НМ 12345678). Номер смены 1.", "DeviceTest: " + Utf8(test.TextAt(1)));
   list->Release();
 
   // A sale of three lines, one with a discount of the host's, in cash.

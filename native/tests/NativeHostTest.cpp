@@ -282,8 +282,8 @@ TEST_P(NativeObject, EveryVariantTypeIsTakenOrRefusedWithAnError) {
       {raw(vtype::Pstr, [&](tVariant& v) { v.pstrVal = narrow, v.strLen = 2; }), TValue::Int(42), TValue::Text(u"42")},
       {raw(vtype::Pwstr, [](tVariant& v) { v.pwstrVal = nullptr, v.wstrLen = 5; }), TValue::Other(), TValue::Other()},
       {raw(vtype::Pstr, [](tVariant& v) { v.pstrVal = nullptr, v.strLen = 3; }), TValue::Other(), TValue::Other()},
-      {raw(vtype::Empty, [](tVariant&) {}), TValue::Other(), TValue::Other()},
-      {raw(vtype::Null, [](tVariant&) {}), TValue::Other(), TValue::Other()},
+      {raw(vtype::Empty, [](tVariant&) {}), TValue::Int(0), TValue::Text(u"")},  // converted as COM converts it
+      {raw(vtype::Null, [](tVariant&) {}), TValue::Int(0), TValue::Text(u"")},
       {raw(vtype::Date, [](tVariant& v) { v.date = 45000; }), TValue::Other(), TValue::Other()},
       {raw(vtype::Tm, [](tVariant& v) { v.tmVal.tm_year = 124; }), TValue::Other(), TValue::Other()},
       {raw(vtype::Blob, [&](tVariant& v) { v.pstrVal = narrow, v.strLen = 2; }), TValue::Other(), TValue::Other()},
@@ -360,7 +360,8 @@ TEST_P(NativeObject, AFaultInsideAMethodReachesTheScript) {
   ExpectErrors(1, "GetSlotEJ");
   EXPECT_EQ(LastError().rfind(u"Ошибка вызова метода GetSlotEJ\r\n", 0), 0u) << Utf8(LastError());
   // The slot number of every type that is no integer.
-  for (unsigned short vt : {vtype::Date, vtype::Tm, vtype::Blob, vtype::Empty, vtype::Null, vtype::Interface, vtype::Clsid}) {
+  // (An empty value is slot 0, as COM converts it: an ordinary failure, not a fault.)
+  for (unsigned short vt : {vtype::Date, vtype::Tm, vtype::Blob, vtype::Interface, vtype::Clsid}) {
     std::vector<tVariant> params(8, RawVariant(vtype::Empty));
     params[0] = RawVariant(vt);
     EXPECT_FALSE(obj->CallAsFunc(14, &result, params.data(), 8)) << vt;

@@ -96,9 +96,8 @@ map_com1() {
   map_com COM1 "$1" "$2" && stop_wine
 }
 
-# registered_prefix WORK DLL [FILES...]: a fresh Wine prefix in WORK/prefix (WORK emptied first,
-# the Russian locale where the machine has it) with DLL and FILES copied into WORK and DLL
-# registered there; the emulator and the wine server are stopped when the script ends. Fails
+# registered_prefix WORK DLL [FILES...]: a fresh Wine prefix as new_prefix makes it, with DLL and
+# FILES copied into WORK and DLL registered there; the emulator and the wine server are stopped when the script ends. Fails
 # with a message when the DLL cannot be registered.
 registered_prefix() {
   _work=$1 _dll=$2
