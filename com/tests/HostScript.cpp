@@ -53,6 +53,16 @@ BSTR NewBstr(const std::string& utf8) {
   return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(w.data()), static_cast<UINT>(w.size()));
 }
 
+// 1C on Linux names an object "AddIn.<add-in name>.<extension>" (the Native API), on Windows by
+// its COM ProgID "AddIn.<class>": the COM class of a Native API name, and its extension ("" for
+// a ProgID).
+std::string ComProgId(const std::string& name, std::string* extension = nullptr) {
+  const std::size_t last = name.rfind('.');
+  const bool native = last != std::string::npos && name.find('.') != last;
+  if (extension) *extension = native ? name.substr(last + 1) : std::string();
+  return native ? name.substr(0, last) : name;
+}
+
 std::string ReadFile(const std::string& path, bool& ok) {
   std::string text;
   ok = false;
@@ -93,7 +103,9 @@ struct TObject {
   }
 };
 
-bool Create(const std::string& progId, THostConnection& host, TObject& out, std::string& why) {
+bool Create(const std::string& name, THostConnection& host, TObject& out, std::string& why) {
+  std::string extension;
+  const std::string progId = ComProgId(name, &extension);
   CLSID clsid;
   const std::wstring id(progId.begin(), progId.end());
   if (FAILED(CLSIDFromProgID(id.c_str(), &clsid))) {
@@ -115,6 +127,18 @@ bool Create(const std::string& progId, THostConnection& host, TObject& out, std:
     why = "no ILanguageExtender";
     out.Release();
     return false;
+  }
+  if (!extension.empty()) {
+    // The Native API name holds the extension the object registers.
+    BSTR b = nullptr;
+    out.ext->RegisterExtensionAs(&b);
+    const std::string registered = Utf8(b);
+    SysFreeString(b);
+    if (registered != extension) {
+      why = progId + " registers the extension " + registered + ", not " + extension;
+      out.Release();
+      return false;
+    }
   }
   return true;
 }

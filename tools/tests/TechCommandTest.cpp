@@ -3,6 +3,7 @@
 #include "tools/TechCommand.h"
 
 #include "addin/tests/DeviceFixture.h"
+#include "fiscal/tests/FiscalFixture.h"
 #include "driver/MemoryMap.h"
 #include "receipt/CashRegister.h"
 #include "platform/CodePage.h"
@@ -193,6 +194,36 @@ TEST_F(Tech, ShowsProgressWhileSearchingAndReadingPurchases) {
   progress.clear();
   ASSERT_EQ(Run({"serial"}, true, 5).ExitCode, 0);
   EXPECT_FALSE(shown("Поиск ККМ на линии: номер 0 из 0–15"));
+}
+
+// The fiscal-register object's DeviceTest and OpenCheck report the same register's model, serial
+// number and counters.
+struct TechAndFiscal : fiscaltest::TFiscalFixture, ::testing::Test {};
+
+TEST_F(TechAndFiscal, ReportsWhatTheFiscalObjectReports) {
+  reg->SetSerial(87654321);
+  reg->SetShift(41);
+  reg->SetReceiptNumber(7);
+  std::vector<tech::TStep> steps;
+  std::string error;
+  ASSERT_TRUE(tech::ParseSteps({"status", "serial", "counters"}, steps, error)) << error;
+  tech::TRunOptions o;
+  o.Json = true;
+  const tech::TOutcome r = tech::Run(ctx, o, steps);
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+
+  TValueParams test({TValue::Object(fiscaltest::ListOf(fiscaltest::ValidElements())), TValue()});
+  ASSERT_EQ(Call(fiscal::mDeviceTest, test), TValue::Bool(true));
+  EXPECT_EQ(cp::Utf16ToUtf8(test.Values()[1].text), JsonValue(r.Out, "model") + " (НМ " + JsonValue(r.Out, "serial") +
+                                                        "). Номер смены " + JsonValue(r.Out, "shift") + ".");
+
+  const std::u16string id = Open();
+  ASSERT_FALSE(id.empty());
+  TValueParams check({TValue::Text(id), TValue::Bool(true), TValue::Bool(false), TValue::Bool(false), TValue(), TValue()});
+  ASSERT_EQ(Call(fiscal::mOpenCheck, check), TValue::Bool(true));
+  // OpenCheck gives the number the next receipt will have.
+  EXPECT_EQ(std::to_string(check.Values()[4].i - 1), JsonValue(r.Out, "receipt"));
+  EXPECT_EQ(std::to_string(check.Values()[5].i), JsonValue(r.Out, "shift"));
 }
 
 TEST(TechSteps, ReadsTheCommandsAndRefusesTheRest) {
