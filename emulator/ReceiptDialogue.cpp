@@ -155,7 +155,8 @@ void Print(TRegisterModel& r) {
   ++d.ReceiptsPrinted;
   const std::uint64_t now = r.Clock().TickMs();
   if (d.Faults.SilentAfterClose)
-    r.DeafUntilMs = std::numeric_limits<std::uint64_t>::max();
+    r.DeafUntilMs = d.Faults.SilentAfterCloseMs == 0 ? std::numeric_limits<std::uint64_t>::max()
+                                                     : now + d.Faults.SilentAfterCloseMs;
   else if (!d.SanctionBeforeClose)
     r.DeafUntilMs = now + d.PrintBaseMs + d.PrintLineMs * lines.size();
   const bool reportsClose = d.SanctionBeforeClose;

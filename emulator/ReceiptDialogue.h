@@ -29,7 +29,8 @@ struct TDialogueFaults {
   int BufferLosesPurchase = 0;  // receipts whose purchase buffer misses their first purchase
   int BufferWrongPrice = 0;     // receipts whose first buffer record is one hundredth off
   int CreditClosesRefused = 0;  // non-cash closes answered with status 0
-  bool SilentAfterClose = false;  // once it prints, it never answers its address again
+  bool SilentAfterClose = false;  // once it prints, it does not answer its address for
+  std::uint64_t SilentAfterCloseMs = 0;  // this long (0: never again), as a line cut off at the close
 };
 
 struct TReceiptDialogue {

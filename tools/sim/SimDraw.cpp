@@ -159,6 +159,7 @@ TDrawnFaults DrawFaults(TSimRandom& rnd, int sales) {
   } else if (p < 96) {
     f.Kind = "silent after the close";
     f.Dialogue.SilentAfterClose = true;
+    f.Dialogue.SilentAfterCloseMs = outageMs();  // the line mended within the cashier's tries, or not
     f.MayHideOutcome = true;
   } else {
     const auto q = rnd.Range(0, 2);
