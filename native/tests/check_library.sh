@@ -39,7 +39,11 @@ manifest=$(cat "$work/MANIFEST.XML" 2>/dev/null)
 grep -q '<bundle xmlns="http://v8.1c.ru/8.2/addin/bundle"' <<<"$manifest" &&
   grep -q '<component os="Linux" path="libpelarcom.so" type="native" arch="x86_64"/>' <<<"$manifest" &&
   pass "MANIFEST.XML names the library for Linux x86_64" || fail "MANIFEST.XML: $manifest"
-cmp -s "$lib" "$work/libpelarcom.so" && pass "the ZIP holds the library built" || fail "the ZIP's library differs"
+buildid() { readelf -n "$1" 2>/dev/null | sed -n 's/.*Build ID: //p'; }
+[ -n "$(buildid "$lib")" ] && [ "$(buildid "$lib")" = "$(buildid "$work/libpelarcom.so")" ] &&
+  pass "the ZIP holds the library built" || fail "the ZIP's library is not the one built"
+readelf -S "$work/libpelarcom.so" | grep -q '\.debug_' && fail "the ZIP's library carries debug information" ||
+  pass "the ZIP's library carries no debug information"
 
 listing=$(XDG_CONFIG_HOME="$work/config" "$host" "$work/libpelarcom.so" list 2>&1)
 grep -q '^Extension: PelarcomExtension$' <<<"$listing" && grep -q 'Methods (16)' <<<"$listing" &&
