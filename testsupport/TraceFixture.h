@@ -8,6 +8,25 @@
 #include <string>
 #include <vector>
 
+// The entries of a trace file's text without their time stamps; a line without a stamp continues
+// the entry before it.
+inline std::vector<std::string> TraceEntries(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    const bool stamped = line.size() >= 13 && line[2] == ':' && line[5] == ':' && line[8] == '.' && line[12] == ' ';
+    if (stamped || out.empty())
+      out.push_back(stamped ? line.substr(13) : line);
+    else
+      out.back() += "\r\n" + line;
+    pos = end + 2;
+  }
+  return out;
+}
+
 // `Ctx` is the context the code under test takes: TContext, or a layer's context built on it.
 template <class Ctx>
 struct TTraceFixtureOf {
@@ -35,25 +54,8 @@ struct TTraceFixtureOf {
     return name;
   }
 
-  // The entries of the day's file without their time stamps; a line without a stamp continues
-  // the entry before it.
-  std::vector<std::string> Texts(const std::string& name = "") const {
-    std::vector<std::string> out;
-    const std::string text = File(name);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      std::size_t end = text.find("\r\n", pos);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(pos, end - pos);
-      const bool stamped = line.size() >= 13 && line[2] == ':' && line[5] == ':' && line[8] == '.' && line[12] == ' ';
-      if (stamped || out.empty())
-        out.push_back(stamped ? line.substr(13) : line);
-      else
-        out.back() += "\r\n" + line;
-      pos = end + 2;
-    }
-    return out;
-  }
+  // The entries of the day's file (see TraceEntries).
+  std::vector<std::string> Texts(const std::string& name = "") const { return TraceEntries(File(name)); }
 };
 
 using TTraceFixture = TTraceFixtureOf<TContext>;

@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellFolders.h"
+#include "testsupport/TraceFixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,18 +45,8 @@ std::vector<std::string> TakeTrace(const std::string& folder) {
     std::string text;
     fs::ReadWholeFile(name, text);
     stdfs::remove(name, ec);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      std::size_t end = text.find("\r\n", pos);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(pos, end - pos);
-      const bool stamped = line.size() >= 13 && line[2] == ':' && line[8] == '.' && line[12] == ' ';
-      if (stamped || lines.empty())
-        lines.push_back(stamped ? line.substr(13) : line);
-      else
-        lines.back() += "\n" + line;
-      pos = end + 2;
-    }
+    const std::vector<std::string> entries = TraceEntries(text);
+    lines.insert(lines.end(), entries.begin(), entries.end());
   }
   return lines;
 }
