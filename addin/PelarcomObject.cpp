@@ -211,6 +211,12 @@ int TPelarcomObject::SetPropVal(std::int32_t number, const TValue& value) {
       WriteTrace(ctx_, A("Значение PathDBF отклонено: путь содержит перевод строки"));
       return kFalse;
     }
+    // A character with no Windows-1251 byte would come out as '?', the name of another folder
+    // (or of none): the tables would be looked for where 1C never put them.
+    if (Wide(narrow) != text) {
+      WriteTrace(ctx_, A("Значение PathDBF отклонено: путь содержит символы вне кодовой страницы 1251"));
+      return kFalse;
+    }
     pathDBF_ = narrow;
   } else {
     std::int32_t n = 0;

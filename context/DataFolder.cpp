@@ -19,6 +19,10 @@ void FindDataFolder(TContext& ctx, void* ownerWindow) {
         "The CSIDL in nFolder is valid, but the folder does not exist. Note that the failure code is "
         "different for the ANSI and Unicode versions of this function.");
   if (rc == kShellInvalidArg) throw EDataFolderError("The CSIDL in nFolder is not valid.");
+  // Under any other name the settings and the trace would go to a folder the user never named.
+  if (rc == kShellNoMapping)
+    throw EDataFolderError("No mapping for the Unicode character exists in the target multi-byte code page: " +
+                           folder);
 
   if (folder.empty() || !fs::IsPathDelim(folder.back())) folder += fs::PathDelim;
   folder += std::string("Norvel") + fs::PathDelim + "pelarcom";

@@ -7,6 +7,7 @@
 
 #include "dbf/Errors.h"
 #include "dbf/TableFile.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -55,11 +56,11 @@ class TPosixTableFiles : public ITableFileSystem {
  public:
   bool Exists(const std::string& path) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(fs::SystemPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
 
   std::unique_ptr<TTableFile> Open(const std::string& path, bool writable) override {
-    const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    const int fd = ::open(fs::SystemPath(path).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) throw EDBFError("Open: Cannot open table file '" + path + "': " + Reason());
     return std::make_unique<TPosixTableFile>(fd);
   }

@@ -1,13 +1,12 @@
 #include "PortDevice.h"
 
 #include "context/DataFolder.h"
-#include "platform/CodePage.h"
 
 std::string PortDeviceKey(std::int32_t number) { return "PortDevice" + std::to_string(number); }
 
 std::string PortDeviceSetting(const TContext& ctx, std::int32_t number) {
   if (!ctx.Settings) return {};
-  return cp::Win1251ToUtf8(ctx.Settings->ReadString(settings::Section(), PortDeviceKey(number), ""));
+  return ctx.Settings->ReadString(settings::Section(), PortDeviceKey(number), "");
 }
 
 void UseConfiguredPorts(TDriverContext& ctx) {

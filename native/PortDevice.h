@@ -10,8 +10,9 @@
 // "PortDevice" followed by the port number.
 std::string PortDeviceKey(std::int32_t number);
 
-// The device the settings file names for port n as a file-system path (the file is Windows-1251,
-// Linux names are UTF-8); empty when the key is absent or there is no settings file yet.
+// The device the settings file names for port n, a library path in Windows-1251 as every path the
+// library keeps (the port opens it under its UTF-8 name); empty when the key is absent or there is
+// no settings file yet.
 std::string PortDeviceSetting(const TContext& ctx, std::int32_t number);
 
 // Makes the context open its ports where the settings file says, and as the platform names them

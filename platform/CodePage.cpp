@@ -108,9 +108,22 @@ std::string Utf16ToWin1251(std::u16string_view text, char replacement) {
 
 std::string Utf8ToWin1251(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) out += Win1251Byte(NextUtf8(utf8, i), '?');
+  Utf8ToWin1251Exact(utf8, out);
   return out;
+}
+
+bool Utf8ToWin1251Exact(std::string_view utf8, std::string& out) {
+  out.clear();
+  out.reserve(utf8.size());
+  bool exact = true;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextUtf8(utf8, i);
+    const char b = Win1251Byte(c, '\0');
+    const bool held = c == 0 || b != '\0';
+    exact = exact && held;
+    out += held ? b : '?';
+  }
+  return exact;
 }
 
 std::string Win1251ToUtf8(std::string_view text) {

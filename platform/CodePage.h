@@ -17,6 +17,11 @@ std::string Utf16ToWin1251(std::u16string_view text, char replacement = '?');
 std::string Utf8ToWin1251(std::string_view utf8);
 std::string Win1251ToUtf8(std::string_view text);
 
+// UTF-8 to Windows-1251 for a text that must arrive whole, such as a file name the system gives:
+// false when a sequence is invalid or a character has no Windows-1251 byte; `out` then holds the
+// text with '?' for each of them, fit for a message only.
+bool Utf8ToWin1251Exact(std::string_view utf8, std::string& out);
+
 // UTF-8 <-> UTF-16; an invalid UTF-8 sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -1,6 +1,7 @@
 #include "FileLock.h"
 
 #include "Clock.h"
+#include "FileSystem.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,7 +13,7 @@ constexpr std::uint32_t kRetryMs = 2;
 }  // namespace
 
 TFileLock::TFileLock(const std::string& path, std::uint32_t timeoutMs) {
-  const std::string lockPath = path + ".lock";
+  const std::string lockPath = fs::SystemPath(path + ".lock");
   fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return;
   IClock& clock = SystemClock();

@@ -1,6 +1,8 @@
 #pragma once
-// Files and folders. Paths are narrow byte strings: ANSI (Windows-1251) on Windows, the file
-// system's own bytes on POSIX.
+// Files and folders. Paths inside the library are Windows-1251 on every system, as all its texts
+// are: a folder set from 1C or kept in the settings file means the same name everywhere. Windows
+// takes them as they are (its ANSI code page is 1251); on POSIX the functions here name the file
+// to the system in UTF-8.
 #include <string>
 
 namespace fs {
@@ -11,6 +13,15 @@ constexpr char PathDelim = '\\';
 #else
 constexpr char PathDelim = '/';
 #endif
+
+// The system's name of a library path: the same bytes on Windows, UTF-8 on POSIX. Every
+// Windows-1251 text has one.
+std::string SystemPath(const std::string& path);
+
+// The library's name of a path the system gives (an environment variable, the current folder):
+// false when the name holds a character Windows-1251 has no byte for, or bytes that are no UTF-8
+// on POSIX; `path` then holds the name with '?' for them, fit for a message only, never for a file.
+bool LibraryPath(const std::string& systemPath, std::string& path);
 
 // True for '\\' everywhere and '/' on POSIX too.
 bool IsPathDelim(char c);

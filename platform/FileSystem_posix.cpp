@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "CodePage.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +11,22 @@
 
 namespace fs {
 
+std::string SystemPath(const std::string& path) { return cp::Win1251ToUtf8(path); }
+
+bool LibraryPath(const std::string& systemPath, std::string& path) {
+  return cp::Utf8ToWin1251Exact(systemPath, path);
+}
+
 bool IsPathDelim(char c) { return c == '/' || c == '\\'; }
 
 bool DirectoryExists(const std::string& path) {
   struct stat st{};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && stat(SystemPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileExists(const std::string& path) {
   struct stat st{};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !path.empty() && stat(SystemPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool ForceDirectories(const std::string& path) {
@@ -28,12 +36,13 @@ bool ForceDirectories(const std::string& path) {
   if (DirectoryExists(p)) return true;
   const auto slash = p.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !ForceDirectories(p.substr(0, slash))) return false;
-  return mkdir(p.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(p));
+  return mkdir(SystemPath(p).c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(p));
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
   // A name of its own for every replacement: two writers never write into one temporary file.
-  std::string tmp = path + ".XXXXXX";
+  const std::string target = SystemPath(path);
+  std::string tmp = target + ".XXXXXX";
   const int fd = mkstemp(tmp.data());
   if (fd < 0) return false;
   // mkstemp makes the file for its owner only; the settings keep the permissions of a new file.
@@ -49,14 +58,14 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
   }
   ok = fsync(fd) == 0 && ok;
   ok = close(fd) == 0 && ok;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  if (ok && std::rename(tmp.c_str(), target.c_str()) == 0) return true;
   std::remove(tmp.c_str());
   return false;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(SystemPath(path).c_str(), "rb");
   if (!f) return false;
   char buf[8192];
   std::size_t n;

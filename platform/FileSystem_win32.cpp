@@ -12,6 +12,15 @@ constexpr int kMoveAttempts = 50;
 constexpr DWORD kMoveRetryMs = 20;
 }  // namespace
 
+// The narrow file functions of Windows take and give the ANSI code page's bytes, which are the
+// library's own.
+std::string SystemPath(const std::string& path) { return path; }
+
+bool LibraryPath(const std::string& systemPath, std::string& path) {
+  path = systemPath;
+  return true;
+}
+
 bool IsPathDelim(char c) { return c == '\\' || c == '/'; }
 
 bool DirectoryExists(const std::string& path) {

@@ -74,7 +74,8 @@ class ISerialPort {
 // of: `device`, the device the settings file names for this port (a 1C client on Linux is started
 // by its desktop, where no environment can be set); the environment variable ZTV_COMn (for example
 // ZTV_COM1=/dev/ttyUSB0, or a pty path printed by ztv-emulator); /dev/ttyS(n-1). Windows ignores
-// `device`: its ports have their names.
+// `device`: its ports have their names. `device` is a library path (Windows-1251) and the result is
+// the system's name (UTF-8 on Linux); the environment variable is the system's already.
 std::string SerialPortPath(std::int32_t number, const std::string& device = std::string());
 
 // Opens port number n (named as SerialPortPath names it) for reading and writing, not shared with

@@ -5,6 +5,7 @@
 #include "SerialPort.h"
 
 #include "CodePage.h"
+#include "FileSystem.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -241,7 +242,7 @@ class TTermiosPort : public ISerialPort {
 }  // namespace
 
 std::string SerialPortPath(std::int32_t number, const std::string& device) {
-  if (!device.empty()) return device;
+  if (!device.empty()) return fs::SystemPath(device);
   const std::string name = "ZTV_COM" + std::to_string(number);
   if (const char* mapped = std::getenv(name.c_str())) return mapped;
   return "/dev/ttyS" + std::to_string(number - 1);

@@ -1,12 +1,14 @@
 #include "WorkingFolder.h"
 
+#include "FileSystem.h"
+
 #include <unistd.h>
 
 #include <vector>
 
 namespace fs {
 
-std::string WorkingFolder() {
+std::string SystemWorkingFolder() {
   // Bounded: the buffer doubles up to 64 KiB, far beyond any path the system allows.
   for (std::size_t size = 512; size <= 65536; size *= 2) {
     std::vector<char> buffer(size);
@@ -15,6 +17,15 @@ std::string WorkingFolder() {
   return {};
 }
 
-bool SetWorkingFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+bool SetSystemWorkingFolder(const std::string& systemPath) {
+  return !systemPath.empty() && chdir(systemPath.c_str()) == 0;
+}
+
+std::string WorkingFolder() {
+  std::string folder;
+  return LibraryPath(SystemWorkingFolder(), folder) ? folder : std::string();
+}
+
+bool SetWorkingFolder(const std::string& path) { return !path.empty() && SetSystemWorkingFolder(SystemPath(path)); }
 
 }  // namespace fs

@@ -17,4 +17,8 @@ std::string WorkingFolder() {
 
 bool SetWorkingFolder(const std::string& path) { return !path.empty() && SetCurrentDirectoryA(path.c_str()) != 0; }
 
+// The ANSI functions' bytes are the library's own here.
+std::string SystemWorkingFolder() { return WorkingFolder(); }
+bool SetSystemWorkingFolder(const std::string& systemPath) { return SetWorkingFolder(systemPath); }
+
 }  // namespace fs

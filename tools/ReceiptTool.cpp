@@ -59,6 +59,15 @@ struct THost : IHostConnection {
 
 std::string Utf8(const std::string& text1251) { return cp::Win1251ToUtf8(text1251); }
 
+// A path of the command line or of this system (UTF-8) as the library names files (Windows-1251);
+// false, with the reason on stderr, when the name has a character Windows-1251 cannot hold.
+bool LibraryPathOf(const std::string& what, const std::string& utf8, std::string& path) {
+  if (fs::LibraryPath(utf8, path)) return true;
+  std::fprintf(stderr, "ztv-receipt: the %s '%s' has characters the Windows-1251 code page cannot hold\n",
+               what.c_str(), utf8.c_str());
+  return false;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: ztv-receipt [--tables DIR] [--cash SUM] [--discount N] [--credit] [--return|--empty]\n"
@@ -102,10 +111,15 @@ TDateTime LocalNow() { return SystemClock().Now(); }
 int main(int argc, char** argv) {
   TOptions o;
   if (!Parse(argc, argv, o)) return Usage();
-  const std::string tables = std::filesystem::absolute(o.tables).string();
+  const std::string tablesUtf8 = std::filesystem::absolute(o.tables).string();
 
   // The library's state lives in a folder of its own, not in the user's settings.
-  const std::string appData = std::filesystem::temp_directory_path().string() + "/ztv-receipt-" + std::to_string(getpid());
+  const std::string appDataUtf8 =
+      std::filesystem::temp_directory_path().string() + "/ztv-receipt-" + std::to_string(getpid());
+  std::string tables, appData, tapeFile, pngFile;
+  if (!LibraryPathOf("table folder", tablesUtf8, tables) || !LibraryPathOf("temporary folder", appDataUtf8, appData) ||
+      !LibraryPathOf("tape file", o.tapeFile, tapeFile) || !LibraryPathOf("picture file", o.pngFile, pngFile))
+    return 1;
   TVirtualClock virtualClock(LocalNow());
   const bool inProcess = o.line == TOptions::InProcess;
   TDriverContext ctx(inProcess ? static_cast<IClock&>(virtualClock) : SystemClock());
@@ -174,7 +188,7 @@ int main(int argc, char** argv) {
     return std::to_string(call(pelarcom::mGetFrErr)) + " " + cp::Utf16ToUtf8(v.text);
   };
 
-  std::printf("Receipt tables: %s\n", tables.c_str());
+  std::printf("Receipt tables: %s\n", tablesUtf8.c_str());
   int rc = call(pelarcom::mTakePort);
   std::printf("TakePort  -> %d", rc);
   if (rc == 1) std::printf("  (shift %d, receipt %d, %s)\n", prop(pelarcom::propKLNum), prop(pelarcom::propCheckNum),
@@ -203,13 +217,13 @@ int main(int argc, char** argv) {
   if (reg) {
     std::printf("\nPaper tape:\n");
     for (const std::string& l : reg->Tape.Utf8Lines()) std::printf("  | %s\n", l.c_str());
-    if (!o.tapeFile.empty()) fs::ReplaceFileContents(o.tapeFile, reg->Tape.Utf8Text());
-    if (!o.pngFile.empty()) pictureWritten = fs::ReplaceFileContents(o.pngFile, TapeToPng(reg->Tape));
+    if (!o.tapeFile.empty()) fs::ReplaceFileContents(tapeFile, reg->Tape.Utf8Text());
+    if (!o.pngFile.empty()) pictureWritten = fs::ReplaceFileContents(pngFile, TapeToPng(reg->Tape));
   } else if (o.line == TOptions::Pty) {
     process.Stop();  // the emulator writes its tape and its picture when it is stopped
     pictureWritten = !o.pngFile.empty() && std::filesystem::exists(o.pngFile);
     std::string text;
-    if (!o.tapeFile.empty() && fs::ReadWholeFile(o.tapeFile, text)) {
+    if (!o.tapeFile.empty() && fs::ReadWholeFile(tapeFile, text)) {
       std::printf("\nPaper tape (ztv-emulator):\n");
       std::size_t pos = 0;
       for (std::size_t end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
@@ -240,6 +254,6 @@ int main(int argc, char** argv) {
   obj.Done();
   ctx.Port.reset();
   std::error_code ec;
-  std::filesystem::remove_all(appData, ec);
+  std::filesystem::remove_all(appDataUtf8, ec);
   return rc == 1 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "TechLine.h"
 
 #include "driver/DriverContext.h"
+#include "platform/FileSystem.h"
 
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
       words.push_back(a);
     }
   }
+  // The library names its trace files in Windows-1251, as it names every file.
+  std::string traceLibraryFolder;
+  if (!fs::LibraryPath(traceFolder, traceLibraryFolder))
+    return Usage("--trace: the folder name has characters the Windows-1251 code page cannot hold");
   std::vector<tech::TStep> steps;
   std::string error;
   if (!tech::ParseSteps(words, steps, error)) return Usage(error);
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
   TDriverContext& ctx = tl->Context();
   if (!traceFolder.empty()) {
     ctx.TraceEnabled = true;
-    ctx.TraceFolder = traceFolder + "/";
+    ctx.TraceFolder = traceLibraryFolder + "/";
   }
   run.ComNumber = tl->ComNumber();
   if (ErrorIsTerminal()) run.Progress = ShowProgress;

@@ -66,9 +66,14 @@ TEST_F(DataFolderTest, ShellFailuresRaiseTheirTexts) {
       {kShellFalse, "The CSIDL in nFolder is valid, but the folder does not exist. Note that the failure code is "
                     "different for the ANSI and Unicode versions of this function."},
       {kShellInvalidArg, "The CSIDL in nFolder is not valid."},
+      {kShellNoMapping, "No mapping for the Unicode character exists in the target multi-byte code page: "
+                        "/home/?\?/.config"},
   };
   for (const auto& c : cases) {
-    f.ctx.AppDataLookup = [&](void*, std::string&) { return c.rc; };
+    f.ctx.AppDataLookup = [&](void*, std::string& folder) {
+      folder = "/home/?\?/.config";  // as the lookup leaves a name it could not convert
+      return c.rc;
+    };
     try {
       PrepareDataFolder(f.ctx, nullptr, pathDBF);
       ADD_FAILURE() << "no exception for " << c.rc;

@@ -24,6 +24,31 @@ TEST(CodePage, UnmappableCharactersBecomeReplacement) {
   EXPECT_EQ(cp::Utf8ToWin1251("\xD0"), "?");              // truncated sequence
 }
 
+TEST(CodePage, ExactUtf8ConversionTellsWhatWasLost) {
+  struct Case {
+    const char* utf8;
+    std::string win1251;
+    bool exact;
+  } cases[] = {
+      {"/home/кассир/Чеки Ёё №1", A("/home/кассир/Чеки Ёё №1"), true},
+      {"", "", true},
+      {"/home/日本", "/home/??", false},
+      {"/tmp/\xFF" "x", "/tmp/?x", false},  // bytes that are no UTF-8
+      {"a\xEF\xBF\xBD" "b", "a?b", false},  // U+FFFD itself has no Windows-1251 byte
+      {"/tmp/😀", "/tmp/?", false},
+  };
+  for (const auto& c : cases) {
+    std::string out = "junk";
+    EXPECT_EQ(cp::Utf8ToWin1251Exact(c.utf8, out), c.exact) << c.utf8;
+    EXPECT_EQ(out, c.win1251) << c.utf8;
+  }
+  // A NUL inside a text is a character like any other.
+  std::string out;
+  EXPECT_TRUE(cp::Utf8ToWin1251Exact(std::string("a\0b", 3), out));
+  EXPECT_EQ(out, std::string("a\0b", 3));
+  EXPECT_EQ(cp::Utf8ToWin1251(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
 TEST(CodePage, Utf8Utf16RoundTrip) {
   const std::string s = "Молоко 3.2% \U0001F600";
   EXPECT_EQ(cp::Utf16ToUtf8(cp::Utf8ToUtf16(s)), s);
