@@ -56,7 +56,12 @@ int main(int argc, char** argv) {
               image.Width, image.Height, png.size());
   std::printf("render + PNG: %.2f ms a picture (drawing alone %.2f ms), mean of %d\n", ms, drawMs, repeats);
   if (!out.empty()) {
-    if (!fs::ReplaceFileContents(out, png)) return 1;
+    // The command line is in the system's encoding; the file functions take the library's.
+    std::string path;
+    if (!fs::LibraryPath(out, path) || !fs::ReplaceFileContents(path, png)) {
+      std::fprintf(stderr, "cannot write %s\n", out.c_str());
+      return 1;
+    }
     std::printf("written to %s\n", out.c_str());
   }
   return 0;
