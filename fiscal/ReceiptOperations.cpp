@@ -217,6 +217,9 @@ bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double non
     const std::int64_t total = Cents(receipt.Total());
     m.NonCashCents = Cents(nonCash);
     m.CashCents = std::max<std::int64_t>(0, std::min(Cents(cash), total - m.NonCashCents));
+    // Both parts must be purchases the register takes before either prints: a close that fails
+    // must leave no receipt behind.
+    if (!MixedPartsAccepted(m)) return false;
     m.Planned = true;
   }
   if (m.CashCents > 0 && !m.CashPrinted) {
@@ -226,6 +229,20 @@ bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double non
   if (!PrintSingleLine(m.NonCashCents, m.Section, true)) return false;
   m = TMixedPayment();
   return true;
+}
+
+bool Truvivuzer0282::MixedPartsAccepted(const TMixedPayment& m) {
+  TCheck& receipt = *Device().Receipt;
+  std::vector<TSaleSlot> lines(static_cast<std::size_t>(receipt.Count()));
+  for (std::size_t i = 0; i < lines.size(); ++i) receipt.GetSale(static_cast<int>(i) + 1, lines[i]);
+  receipt.ClearSales();
+  const bool taken = (m.CashCents == 0 || receipt.AddSale(TSaleSlot{std::string(), m.CashCents * 100, FixedOne, m.Section})) &&
+                     receipt.AddSale(TSaleSlot{std::string(), m.NonCashCents * 100, FixedOne, m.Section});
+  if (!taken) FailWithDriverError();
+  // The host's lines stay for another close, whatever the answer.
+  receipt.ClearSales();
+  for (const TSaleSlot& line : lines) receipt.AddSale(line);
+  return taken;
 }
 
 bool Truvivuzer0282::PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash) {

@@ -99,6 +99,9 @@ class Truvivuzer0282 {
   // The receipt of the device on the register; a mixed payment as two receipts.
   void PrintReceipt(TVovedItem& item, double cash, double nonCash);
   bool PrintMixedPayment(TVovedItem& item, double cash, double nonCash);
+  // Whether the receipt takes both parts of a mixed payment as purchases; false with its code.
+  // The receipt's lines are as before either way.
+  bool MixedPartsAccepted(const TMixedPayment& m);
   bool PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash);
   void FailReceipt();
   // The ЕГАИС print-out of the device's link and signature, then the end of the print-out when

@@ -261,6 +261,22 @@ TEST_F(FiscalReceipt, PartOfAMixedPaymentTheReceiptRefusesPrintsNothing) {
   EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
 }
 
+TEST_F(FiscalReceipt, MixedPaymentWhoseCardPartTheRegisterCannotTakePrintsNoCashPartEither) {
+  ASSERT_TRUE(OpenCheck());
+  ASSERT_TRUE(Line(u"Шуба", 1, 750, 750, 1));
+  ASSERT_TRUE(Line(u"Шапка", 1, 750, 750, 1));
+  reg->SetLimit(1000);  // the register now takes no purchase above 1000
+  ASSERT_TRUE(Call(mOpen, {TValue::Object(ListOf(ValidElements())), TValue()}) == TValue::Bool(true));
+  // 300 in cash would go, 1200 by card would not: a failure must leave no receipt behind.
+  EXPECT_FALSE(CloseCheck(300, 1200));
+  EXPECT_EQ(LastError(), 14);
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
+  // The receipt's lines are kept for a close the register can take.
+  EXPECT_EQ(Receipt().Count(), 2);
+  EXPECT_TRUE(CloseCheck(1500)) << LastErrorText();
+  EXPECT_EQ(Payments(), std::vector<std::string>{"НАЛИЧНЫМИ 1500.00"});
+}
+
 TEST_F(FiscalReceipt, ParametersOfAWrongKindFailTheCall) {
   // A flag that is an object: the call fails without touching the receipt.
   TwoLines();
