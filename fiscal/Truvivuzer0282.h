@@ -103,6 +103,9 @@ class Truvivuzer0282 {
   // The receipt's lines are as before either way.
   bool MixedPartsAccepted(const TMixedPayment& m);
   bool PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash);
+  // Executes the receipt held, unless the register printed it at a close whose answer was lost;
+  // false with the driver's code.
+  bool ExecuteOnce();
   void FailReceipt();
   // The ЕГАИС print-out of the device's link and signature, then the end of the print-out when
   // it printed. False with 99 or 38 (the link and the signature are kept then).

@@ -241,6 +241,35 @@ TEST_F(FiscalReceipt, ReceiptThatCannotPrintGives331AndPrintsOnceOnTheNextClose)
   EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1);
 }
 
+TEST_F(FiscalReceipt, CloseWhoseOutcomeWentUnseenIsNotPrintedAgainByTheNextClose) {
+  struct Case {
+    const char* what;
+    double cash, card;
+    std::vector<std::string> payments;
+  } cases[] = {
+      {"cash", 50, 0, {"НАЛИЧНЫМИ 50.00"}},
+      // The line dies after the cash part's close: it is not printed again, the card part follows.
+      {"mixed", 30, 20, {"НАЛИЧНЫМИ 30.00", "БЕЗНАЛИЧНЫМИ 20.00"}},
+  };
+  for (const Case& c : cases) {
+    UseRegister("100K-1100");
+    ASSERT_FALSE(Open().empty());
+    // The register prints, then stops answering before it has told the close.
+    reg->Dialogue.SanctionBeforeClose = true;
+    reg->Dialogue.Faults.SilentAfterClose = true;
+    reg->Dialogue.Faults.SilentAfterCloseMs = 20000;
+    TwoLines();
+    EXPECT_FALSE(CloseCheck(c.cash, c.card)) << c.what;
+    EXPECT_EQ(LastError(), 331) << c.what;
+    EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1) << c.what;
+    reg->Dialogue.Faults.SilentAfterClose = false;  // the line is mended
+    clock.Sleep(30000);
+    EXPECT_TRUE(CloseCheck(c.cash, c.card)) << c.what << " " << LastErrorText();
+    EXPECT_EQ(Payments(), c.payments) << c.what;
+    EXPECT_EQ(Receipt().Count(), 0) << c.what;
+  }
+}
+
 TEST_F(FiscalReceipt, MixedPaymentRetriedPrintsOnlyThePartStillMissing) {
   TwoLines();
   reg->Dialogue.Faults.CreditClosesRefused = 3;  // the card part is refused on every run
