@@ -42,6 +42,19 @@ bool ReadCounter(Read read) {
   return ok;
 }
 
+// The total the register charges for the receipt's lines: each line's cost in hundredths, half up,
+// in whole numbers as the register counts (a double product would round twice at .xx495).
+std::int64_t RegisterTotalCents(TCheck& receipt) {
+  std::int64_t total = 0;
+  for (int i = 1; i <= receipt.Count(); ++i) {
+    TSaleSlot s;
+    if (!receipt.GetSale(i, s)) continue;
+    const std::int64_t cents = s.Price / 100, thousandths = s.Quantity / 10;
+    total += (cents * thousandths + 500) / 1000;
+  }
+  return total;
+}
+
 // Hundredths of an amount already known to be finite and within kMaxAmount.
 std::int64_t Cents(double amount) { return std::llround(RoundHalfUp(2, amount) * 100); }
 
@@ -242,7 +255,7 @@ bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double non
     TSaleSlot first;
     m.Section = receipt.Count() > 0 && receipt.GetSale(1, first) ? first.Section : 1;
     // Cash pays what the card leaves of the total; the change handed back is no revenue.
-    const std::int64_t total = Cents(receipt.Total());
+    const std::int64_t total = RegisterTotalCents(receipt);
     m.NonCashCents = Cents(nonCash);
     m.CashCents = std::max<std::int64_t>(0, std::min(Cents(cash), total - m.NonCashCents));
     // Both parts must be purchases the register takes before either prints: a close that fails

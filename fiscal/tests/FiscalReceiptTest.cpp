@@ -270,6 +270,14 @@ TEST_F(FiscalReceipt, CloseWhoseOutcomeWentUnseenIsNotPrintedAgainByTheNextClose
   }
 }
 
+TEST_F(FiscalReceipt, MixedPaymentSplitsTheTotalTheRegisterCharges) {
+  // 1.599 x 1.01 = 1.61499: the register charges 1.61, so cash pays 0.61 beside the card's 1.00.
+  ASSERT_TRUE(OpenCheck());
+  ASSERT_TRUE(Line(u"Соль", 1.599, 1.01, 1.599 * 1.01, 1));
+  EXPECT_TRUE(CloseCheck(10, 1)) << LastErrorText();
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"НАЛИЧНЫМИ 0.61", "БЕЗНАЛИЧНЫМИ 1.00"}));
+}
+
 TEST_F(FiscalReceipt, MixedPaymentRetriedPrintsOnlyThePartStillMissing) {
   TwoLines();
   reg->Dialogue.Faults.CreditClosesRefused = 3;  // the card part is refused on every run

@@ -58,6 +58,7 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
     std::int32_t Code = 0;
     std::size_t PrintedDuring = 0;
     int QrDuring = 0;
+    std::int32_t DriverCode = 0;  // the driver's code behind the object's
   };
   const auto call = [&](int method, TValueParams& p, std::uint64_t limitMs) {
     const std::string name = cp::Utf16ToUtf8(NameForAlias(kMethodTable[method].Names, 0));
@@ -73,6 +74,7 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
     TValue code;
     obj.CallAsFunc(mGetLastError, code, none);
     c.Code = code.i;
+    c.DriverCode = s.Ctx->LastErrorCode;
     const std::vector<std::string> trace = TakeTrace(traceFolder_);
     c.PrintedDuring = s.Printed.size() - printedBefore;
     c.QrDuring = QrCodesOnTape(*s.Register) - qrBefore;
@@ -189,21 +191,32 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
         if (c.PrintedDuring != 0) violation("a refused close printed " + std::to_string(c.PrintedDuring) + " receipt(s)");
         break;
       }
-      if (faultless) violation("a valid receipt failed to close without a fault: code " + std::to_string(c.Code));
+      // The journal may fill with the first part of a payment in cash and by card: the register
+      // then asks for its control tape before the next receipt, which is no fault.
+      const bool tapeDue = c.DriverCode == 8 && !s.Printed.empty();
+      if (faultless && !tapeDue)
+        violation("a valid receipt failed to close without a fault: code " + std::to_string(c.Code));
+      // What the cashier does before closing again.
+      if (c.DriverCode == 6) {
+        CancelAtKeyboard(*s.Register);
+        s.Register->SetMode(5);
+      } else if (c.DriverCode == 8) {
+        s.Register->Ram[s.Register->Layout().TapeFlag1] = 0;
+      }
       if (c.PrintedDuring == 0) continue;
       // A failure after which the register has printed: the receipts must be the expected ones,
       // and the failure one whose outcome the program could not see.
       const std::string diff = printedAreExpected();
       const bool partOfMixed = s.Printed.size() < expected.Receipts.size();
       const bool egaisFailed = c.Code == code::QrPrint || c.Code == code::QrBuild;
-      std::string kind = r.Faults.Kind;
+      std::string kind = tapeDue ? "control tape due after the first part" : r.Faults.Kind;
       if (egaisFailed)
         kind += ": receipt printed, ЕГАИС print-out failed";
       else if (partOfMixed)
         kind += ": part of a payment in cash and by card printed";
       if (!diff.empty())
         violation("a failed CloseCheck printed a receipt that is not the one due: " + diff);
-      else if (!r.Faults.MayHideOutcome && !egaisFailed && !partOfMixed)
+      else if (!r.Faults.MayHideOutcome && !egaisFailed && !partOfMixed && !tapeDue)
         violation("a failed CloseCheck printed a receipt");
       else if (hidden.empty()) {
         hidden = kind;
