@@ -273,17 +273,18 @@ bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double non
 }
 
 bool Truvivuzer0282::MixedPartsAccepted(const TMixedPayment& m) {
-  TCheck& receipt = *Device().Receipt;
-  std::vector<TSaleSlot> lines(static_cast<std::size_t>(receipt.Count()));
-  for (std::size_t i = 0; i < lines.size(); ++i) receipt.GetSale(static_cast<int>(i) + 1, lines[i]);
-  receipt.ClearSales();
-  const bool taken = (m.CashCents == 0 || receipt.AddSale(TSaleSlot{std::string(), m.CashCents * 100, FixedOne, m.Section})) &&
-                     receipt.AddSale(TSaleSlot{std::string(), m.NonCashCents * 100, FixedOne, m.Section});
-  if (!taken) FailWithDriverError();
-  // The host's lines stay for another close, whatever the answer.
-  receipt.ClearSales();
-  for (const TSaleSlot& line : lines) receipt.AddSale(line);
-  return taken;
+  TCashRegister& d = Device();
+  // A receipt of its own tries the two parts: the host's lines stay as they are, even ones the
+  // register's limit would no longer take.
+  IReceiptListener* const listener = d.ReceiptListener;
+  bool taken = false;
+  {
+    TCheck probe(d);
+    taken = (m.CashCents == 0 || probe.AddSale(TSaleSlot{std::string(), m.CashCents * 100, FixedOne, m.Section})) &&
+            probe.AddSale(TSaleSlot{std::string(), m.NonCashCents * 100, FixedOne, m.Section});
+  }
+  d.ReceiptListener = listener;
+  return taken || FailWithDriverError();
 }
 
 bool Truvivuzer0282::PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash) {

@@ -288,28 +288,29 @@ TEST_F(FiscalReceipt, MixedPaymentRetriedPrintsOnlyThePartStillMissing) {
   EXPECT_EQ(Payments(), (std::vector<std::string>{"НАЛИЧНЫМИ 30.00", "БЕЗНАЛИЧНЫМИ 20.00"}));
 }
 
-TEST_F(FiscalReceipt, PartOfAMixedPaymentTheReceiptRefusesPrintsNothing) {
-  ASSERT_TRUE(OpenCheck());
-  ASSERT_TRUE(Line(u"Шуба", 1, 90000, 90000, 1));
-  reg->SetLimit(1000);  // the register now takes no purchase above 1000
-  ASSERT_TRUE(Call(mOpen, {TValue::Object(ListOf(ValidElements())), TValue()}) == TValue::Bool(true));
-  EXPECT_FALSE(CloseCheck(50000, 40000));
-  EXPECT_EQ(LastError(), 14);
-  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
-}
-
-TEST_F(FiscalReceipt, MixedPaymentWhoseCardPartTheRegisterCannotTakePrintsNoCashPartEither) {
-  ASSERT_TRUE(OpenCheck());
-  ASSERT_TRUE(Line(u"Шуба", 1, 750, 750, 1));
-  ASSERT_TRUE(Line(u"Шапка", 1, 750, 750, 1));
-  reg->SetLimit(1000);  // the register now takes no purchase above 1000
-  ASSERT_TRUE(Call(mOpen, {TValue::Object(ListOf(ValidElements())), TValue()}) == TValue::Bool(true));
-  // 300 in cash would go, 1200 by card would not: a failure must leave no receipt behind.
-  EXPECT_FALSE(CloseCheck(300, 1200));
-  EXPECT_EQ(LastError(), 14);
-  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
-  // The receipt's lines are kept for a close the register can take.
-  EXPECT_EQ(Receipt().Count(), 2);
+TEST_F(FiscalReceipt, PartOfAMixedPaymentTheRegisterCannotTakePrintsNoPartAtAll) {
+  struct Case {
+    const char* what;
+    double linePrice, cash, card;
+  } cases[] = {
+      {"both parts beyond the limit", 45000, 50000, 40000},
+      // 300 in cash would go, 1200 by card would not: a failure must leave no receipt behind.
+      {"the card part beyond the limit", 750, 300, 1200},
+  };
+  for (const Case& c : cases) {
+    UseRegister("100K-1001");
+    ASSERT_FALSE(Open().empty());
+    ASSERT_TRUE(OpenCheck());
+    ASSERT_TRUE(Line(u"Шуба", 1, c.linePrice, c.linePrice, 1));
+    ASSERT_TRUE(Line(u"Шапка", 1, c.linePrice, c.linePrice, 1));
+    reg->SetLimit(1000);  // the register now takes no purchase above 1000
+    ASSERT_FALSE(Open().empty());
+    EXPECT_FALSE(CloseCheck(c.cash, c.card)) << c.what;
+    EXPECT_EQ(LastError(), 14) << c.what;
+    EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0) << c.what;
+    // The receipt's lines are kept for a close the register can take.
+    EXPECT_EQ(Receipt().Count(), 2) << c.what;
+  }
   EXPECT_TRUE(CloseCheck(1500)) << LastErrorText();
   EXPECT_EQ(Payments(), std::vector<std::string>{"НАЛИЧНЫМИ 1500.00"});
 }

@@ -271,9 +271,5 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
     ++fs.Failed;
   stats.VirtualMs += clock.TickMs() - start;
 
-  if (verbose) {
-    std::printf("  tape:\n");
-    for (const std::string& l : s.Register->Tape.Utf8Lines()) std::printf("    | %s\n", l.c_str());
-  }
-  s.Register->Dialogue.OnClose = nullptr;
+  EndReceipt(verbose);
 }

@@ -78,6 +78,15 @@ void TSimRunner::PutRegister(const TDrawnReceipt& r) {
   ApplyToRegister(r, *s.Register, *s.Line);
 }
 
+void TSimRunner::EndReceipt(bool verbose) {
+  TSession& s = *session_;
+  if (verbose) {
+    std::printf("  tape:\n");
+    for (const std::string& l : s.Register->Tape.Utf8Lines()) std::printf("    | %s\n", l.c_str());
+  }
+  s.Register->Dialogue.OnClose = nullptr;
+}
+
 void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
   if (!oneSession_) session_ = NewSession();
   PutRegister(r);
@@ -234,10 +243,6 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     ++stats.Failed;
   stats.VirtualMs += clock.TickMs() - start;
 
-  if (verbose) {
-    std::printf("  tape:\n");
-    for (const std::string& l : s.Register->Tape.Utf8Lines()) std::printf("    | %s\n", l.c_str());
-  }
-  s.Register->Dialogue.OnClose = nullptr;
+  EndReceipt(verbose);
   if (!oneSession_) session_.reset();
 }

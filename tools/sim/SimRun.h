@@ -74,6 +74,8 @@ class TSimRunner {
   // A receipt of the fiscal-register object: Open, OpenCheck, its lines, the ЕГАИС lines and
   // CloseCheck, tried again as the host does after a failure.
   void RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbose);
+  // The tape of the receipt (with `verbose`), and the register's link to the session undone.
+  void EndReceipt(bool verbose);
 
   std::string work_, appData_, tables_, traceFolder_;
   bool oneSession_;
