@@ -72,13 +72,15 @@ bool Truvivuzer0282::PrintEgaisElements(TVovedItem& item, std::uint8_t modules, 
   std::int32_t shift = 0, number = 0;
   if (!d.GetShiftNumber(shift)) shift = 0;
   if (!d.GetCheckNumber(number)) number = 0;
-  // The print commands' own results are not looked at: whether the register comes back after
-  // each element is what tells.
+  // The text elements' results are not looked at: whether the register comes back after each is
+  // what tells. The QR code is the print-out's reason to be: one the register did not confirm
+  // (its frame lost on the line, or not taken) is not reported printed, so the host tries again.
   bool accepted = false;
   d.PrintTextLine(EgaisHeading(item.Kpp, shift, number), accepted);
   d.WaitSelectable(kAfterElementMs);
-  d.PrintQRCode(modules, bitmap, accepted);
-  if (!d.WaitSelectable(kAfterQrMs)) {
+  accepted = false;
+  const bool qrTaken = d.PrintQRCode(modules, bitmap, accepted) && accepted;
+  if (!d.WaitSelectable(kAfterQrMs) || !qrTaken) {
     SetError(err::QRCode, A("Ошибка печати QRCode"));
     return false;
   }

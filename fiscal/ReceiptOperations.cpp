@@ -42,6 +42,19 @@ bool ReadCounter(Read read) {
   return ok;
 }
 
+// The total the register charges for the receipt's lines: each line's cost in hundredths, half up,
+// in whole numbers as the register counts (a double product would round twice at .xx495).
+std::int64_t RegisterTotalCents(TCheck& receipt) {
+  std::int64_t total = 0;
+  for (int i = 1; i <= receipt.Count(); ++i) {
+    TSaleSlot s;
+    if (!receipt.GetSale(i, s)) continue;
+    const std::int64_t cents = s.Price / 100, thousandths = s.Quantity / 10;
+    total += (cents * thousandths + 500) / 1000;
+  }
+  return total;
+}
+
 // Hundredths of an amount already known to be finite and within kMaxAmount.
 std::int64_t Cents(double amount) { return std::llround(RoundHalfUp(2, amount) * 100); }
 
@@ -203,8 +216,36 @@ void Truvivuzer0282::PrintReceipt(TVovedItem& item, double cash, double nonCash)
     return;
   }
   receipt.NonCash = nonCash > 0;
-  if (!receipt.Execute(true)) return FailReceipt();
+  if (!ExecuteOnce()) return FailReceipt();
   item.ReceiptPrinted = true;
+}
+
+bool Truvivuzer0282::ExecuteOnce() {
+  TCheck& receipt = *Device().Receipt;
+  // An earlier close may have failed after the register took it. Before the same receipt goes to
+  // the register again, the register says whether it printed it.
+  const std::string counted = A("Чек прошлого вызова напечатан кассой (счетчик чеков ") +
+                              std::to_string(receipt.EarlierReceiptNumber() + 1) + ")";
+  switch (receipt.CheckEarlierClose()) {
+    case TCheck::TEarlierClose::Printed:
+      WriteTrace(ctx_, counted + A(", повторно не печатается"));
+      receipt.LetClosedReceiptPrint();  // a receipt still waiting for its sanction goes onto the paper
+      receipt.EmptyAfterPrint();
+      return true;
+    case TCheck::TEarlierClose::PrintedOther:
+      WriteTrace(ctx_, counted + A("; теперь печатается другой чек"));
+      receipt.LetClosedReceiptPrint();
+      break;
+    case TCheck::TEarlierClose::Unknown:
+      WriteTrace(ctx_, A("Не удалось узнать у кассы, напечатан ли чек прошлого вызова; чек не печатается"));
+      return false;
+    case TCheck::TEarlierClose::NotPrinted:
+      WriteTrace(ctx_, A("Чек прошлого вызова кассой не напечатан"));
+      break;
+    case TCheck::TEarlierClose::None:
+      break;
+  }
+  return receipt.Execute(true);
 }
 
 bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double nonCash) {
@@ -214,9 +255,12 @@ bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double non
     TSaleSlot first;
     m.Section = receipt.Count() > 0 && receipt.GetSale(1, first) ? first.Section : 1;
     // Cash pays what the card leaves of the total; the change handed back is no revenue.
-    const std::int64_t total = Cents(receipt.Total());
+    const std::int64_t total = RegisterTotalCents(receipt);
     m.NonCashCents = Cents(nonCash);
     m.CashCents = std::max<std::int64_t>(0, std::min(Cents(cash), total - m.NonCashCents));
+    // Both parts must be purchases the register takes before either prints: a close that fails
+    // must leave no receipt behind.
+    if (!MixedPartsAccepted(m)) return false;
     m.Planned = true;
   }
   if (m.CashCents > 0 && !m.CashPrinted) {
@@ -228,6 +272,21 @@ bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double non
   return true;
 }
 
+bool Truvivuzer0282::MixedPartsAccepted(const TMixedPayment& m) {
+  TCashRegister& d = Device();
+  // A receipt of its own tries the two parts: the host's lines stay as they are, even ones the
+  // register's limit would no longer take.
+  IReceiptListener* const listener = d.ReceiptListener;
+  bool taken = false;
+  {
+    TCheck probe(d);
+    taken = (m.CashCents == 0 || probe.AddSale(TSaleSlot{std::string(), m.CashCents * 100, FixedOne, m.Section})) &&
+            probe.AddSale(TSaleSlot{std::string(), m.NonCashCents * 100, FixedOne, m.Section});
+  }
+  d.ReceiptListener = listener;
+  return taken || FailWithDriverError();
+}
+
 bool Truvivuzer0282::PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash) {
   TCheck& receipt = *Device().Receipt;
   receipt.ClearSales();
@@ -235,7 +294,7 @@ bool Truvivuzer0282::PrintSingleLine(std::int64_t cents, std::int32_t section, b
   if (!receipt.AddSale(TSaleSlot{std::string(), cents * 100, FixedOne, section})) return FailWithDriverError();
   receipt.NonCash = nonCash;
   receipt.SetDiscount(0);
-  if (!receipt.Execute(true)) {
+  if (!ExecuteOnce()) {
     FailReceipt();
     return false;
   }

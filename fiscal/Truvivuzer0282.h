@@ -99,7 +99,13 @@ class Truvivuzer0282 {
   // The receipt of the device on the register; a mixed payment as two receipts.
   void PrintReceipt(TVovedItem& item, double cash, double nonCash);
   bool PrintMixedPayment(TVovedItem& item, double cash, double nonCash);
+  // Whether the register takes both parts of a mixed payment as purchases; false with the
+  // receipt's code. The receipt's lines are left alone.
+  bool MixedPartsAccepted(const TMixedPayment& m);
   bool PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash);
+  // Executes the receipt held, unless the register printed it at a close whose answer was lost;
+  // false with the driver's code.
+  bool ExecuteOnce();
   void FailReceipt();
   // The ЕГАИС print-out of the device's link and signature, then the end of the print-out when
   // it printed. False with 99 or 38 (the link and the signature are kept then).

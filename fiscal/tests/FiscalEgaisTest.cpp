@@ -214,5 +214,19 @@ TEST_F(FiscalEgais, PrinterThatDoesNotComeBackAfterTheQrCodeGives38) {
   ExpectPrintOut(0, 42);
 }
 
+TEST_F(FiscalEgais, QrCodeTheRegisterDidNotConfirmIsNotReportedPrinted) {
+  // The heading is the first print-out command, the QR code the second; the QR code's frame
+  // goes unanswered, and the register comes back at once.
+  reg->Faults.push_back(TFault{0xA1, 2, 1, TFaultKind::NoEcho, 0});
+  Receipt();
+  ASSERT_TRUE(CloseCheck(500));
+  Lines();
+  EXPECT_FALSE(NonFiscal(kSignature2));
+  EXPECT_EQ(LastErrorText(), "(38) Ошибка печати QRCode");
+  const TVovedItem& d = obj.Devices().front();
+  EXPECT_EQ(d.Signature.size(), 128u);  // kept for another try
+  EXPECT_EQ(cp::Win1251ToUtf8(d.QrLink), kLink);
+}
+
 }  // namespace
 }  // namespace fiscaltest

@@ -241,6 +241,43 @@ TEST_F(FiscalReceipt, ReceiptThatCannotPrintGives331AndPrintsOnceOnTheNextClose)
   EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1);
 }
 
+TEST_F(FiscalReceipt, CloseWhoseOutcomeWentUnseenIsNotPrintedAgainByTheNextClose) {
+  struct Case {
+    const char* what;
+    double cash, card;
+    std::vector<std::string> payments;
+  } cases[] = {
+      {"cash", 50, 0, {"НАЛИЧНЫМИ 50.00"}},
+      // The line dies after the cash part's close: it is not printed again, the card part follows.
+      {"mixed", 30, 20, {"НАЛИЧНЫМИ 30.00", "БЕЗНАЛИЧНЫМИ 20.00"}},
+  };
+  for (const Case& c : cases) {
+    UseRegister("100K-1100");
+    ASSERT_FALSE(Open().empty());
+    // The register prints, then stops answering before it has told the close.
+    reg->Dialogue.SanctionBeforeClose = true;
+    reg->Dialogue.Faults.SilentAfterClose = true;
+    reg->Dialogue.Faults.SilentAfterCloseMs = 20000;
+    TwoLines();
+    EXPECT_FALSE(CloseCheck(c.cash, c.card)) << c.what;
+    EXPECT_EQ(LastError(), 331) << c.what;
+    EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1) << c.what;
+    reg->Dialogue.Faults.SilentAfterClose = false;  // the line is mended
+    clock.Sleep(30000);
+    EXPECT_TRUE(CloseCheck(c.cash, c.card)) << c.what << " " << LastErrorText();
+    EXPECT_EQ(Payments(), c.payments) << c.what;
+    EXPECT_EQ(Receipt().Count(), 0) << c.what;
+  }
+}
+
+TEST_F(FiscalReceipt, MixedPaymentSplitsTheTotalTheRegisterCharges) {
+  // 1.599 x 1.01 = 1.61499: the register charges 1.61, so cash pays 0.61 beside the card's 1.00.
+  ASSERT_TRUE(OpenCheck());
+  ASSERT_TRUE(Line(u"Соль", 1.599, 1.01, 1.599 * 1.01, 1));
+  EXPECT_TRUE(CloseCheck(10, 1)) << LastErrorText();
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"НАЛИЧНЫМИ 0.61", "БЕЗНАЛИЧНЫМИ 1.00"}));
+}
+
 TEST_F(FiscalReceipt, MixedPaymentRetriedPrintsOnlyThePartStillMissing) {
   TwoLines();
   reg->Dialogue.Faults.CreditClosesRefused = 3;  // the card part is refused on every run
@@ -251,14 +288,31 @@ TEST_F(FiscalReceipt, MixedPaymentRetriedPrintsOnlyThePartStillMissing) {
   EXPECT_EQ(Payments(), (std::vector<std::string>{"НАЛИЧНЫМИ 30.00", "БЕЗНАЛИЧНЫМИ 20.00"}));
 }
 
-TEST_F(FiscalReceipt, PartOfAMixedPaymentTheReceiptRefusesPrintsNothing) {
-  ASSERT_TRUE(OpenCheck());
-  ASSERT_TRUE(Line(u"Шуба", 1, 90000, 90000, 1));
-  reg->SetLimit(1000);  // the register now takes no purchase above 1000
-  ASSERT_TRUE(Call(mOpen, {TValue::Object(ListOf(ValidElements())), TValue()}) == TValue::Bool(true));
-  EXPECT_FALSE(CloseCheck(50000, 40000));
-  EXPECT_EQ(LastError(), 14);
-  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
+TEST_F(FiscalReceipt, PartOfAMixedPaymentTheRegisterCannotTakePrintsNoPartAtAll) {
+  struct Case {
+    const char* what;
+    double linePrice, cash, card;
+  } cases[] = {
+      {"both parts beyond the limit", 45000, 50000, 40000},
+      // 300 in cash would go, 1200 by card would not: a failure must leave no receipt behind.
+      {"the card part beyond the limit", 750, 300, 1200},
+  };
+  for (const Case& c : cases) {
+    UseRegister("100K-1001");
+    ASSERT_FALSE(Open().empty());
+    ASSERT_TRUE(OpenCheck());
+    ASSERT_TRUE(Line(u"Шуба", 1, c.linePrice, c.linePrice, 1));
+    ASSERT_TRUE(Line(u"Шапка", 1, c.linePrice, c.linePrice, 1));
+    reg->SetLimit(1000);  // the register now takes no purchase above 1000
+    ASSERT_FALSE(Open().empty());
+    EXPECT_FALSE(CloseCheck(c.cash, c.card)) << c.what;
+    EXPECT_EQ(LastError(), 14) << c.what;
+    EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0) << c.what;
+    // The receipt's lines are kept for a close the register can take.
+    EXPECT_EQ(Receipt().Count(), 2) << c.what;
+  }
+  EXPECT_TRUE(CloseCheck(1500)) << LastErrorText();
+  EXPECT_EQ(Payments(), std::vector<std::string>{"НАЛИЧНЫМИ 1500.00"});
 }
 
 TEST_F(FiscalReceipt, ParametersOfAWrongKindFailTheCall) {

@@ -186,6 +186,112 @@ std::string Decimal(std::int64_t value, int decimals) {
   return buf;
 }
 
+void DrawRegister(TSimRandom& rnd, TDrawnReceipt& r) {
+  r.Profile = kProfiles[rnd.Range(0, static_cast<std::int64_t>(sizeof kProfiles / sizeof kProfiles[0]) - 1)];
+  r.SanctionBeforeClose = rnd.Percent(30);
+  r.DiscountSetting = rnd.Percent(85);
+  r.ReceiptNumber = static_cast<int>(rnd.Range(1, 60000));
+  r.ShiftNumber = static_cast<int>(rnd.Range(1, 9999));
+  r.JournalUsed = static_cast<int>(rnd.Percent(90) ? rnd.Range(0, 1500) : rnd.Range(1900, 1999));
+}
+
+// Names as 1C passes them: Cyrillic capitals and small letters with Ё and ё, Latin letters,
+// digits and signs, now and then a line feed or a tab, and longer than the register prints.
+std::u16string FiscalName(TSimRandom& rnd) {
+  std::u16string s;
+  const auto n = rnd.Range(0, 30);
+  for (std::int64_t i = 0; i < n; ++i) {
+    switch (rnd.Range(0, 9)) {
+      case 0: case 1: case 2: s += static_cast<char16_t>(rnd.Range(0x410, 0x42F)); break;  // А..Я
+      case 3: case 4: case 5: s += static_cast<char16_t>(rnd.Range(0x430, 0x44F)); break;  // а..я
+      case 6: s += rnd.Percent(50) ? u'\u0401' : u'\u0451'; break;                          // Ё, ё
+      case 7: s += static_cast<char16_t>(rnd.Percent(50) ? rnd.Range('A', 'Z') : rnd.Range('a', 'z')); break;
+      case 8: s += static_cast<char16_t>(rnd.Range('0', '9')); break;
+      default: s += u" .,%-/\"*"[rnd.Range(0, 7)]; break;
+    }
+  }
+  if (!s.empty() && rnd.Percent(3)) s[static_cast<std::size_t>(rnd.Range(0, static_cast<std::int64_t>(s.size()) - 1))] = rnd.Percent(50) ? u'\n' : u'\t';
+  return s;
+}
+
+std::u16string HexDigits(TSimRandom& rnd, int n) {
+  std::u16string s;
+  for (int i = 0; i < n; ++i) s += u"0123456789ABCDEFabcdef"[rnd.Range(0, 21)];
+  return s;
+}
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The register's cost of a sale in cents, half up.
+std::int64_t CostCents(const TDrawnSale& s) { return (s.PriceCents * s.QuantityMilli + 500) / 1000; }
+
+void DrawFiscal(TSimRandom& rnd, TDrawnReceipt& r) {
+  r.Fiscal = true;
+  TDrawnFiscal& f = r.F;
+  f.IsFiscal = !rnd.Percent(3);
+  f.IsReturn = rnd.Percent(15);
+  const int n = SalesCount(rnd);
+  std::int64_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    TFiscalLine l;
+    l.Name = FiscalName(rnd);
+    const TDrawnSale s = DrawSale(rnd);
+    l.Quantity = static_cast<double>(s.QuantityMilli) / 1000;
+    l.Price = static_cast<double>(s.PriceCents) / 100;
+    l.Section = s.Section;
+    l.Sold = s;
+    const std::int64_t cost = CostCents(s);
+    const auto a = rnd.Range(0, 9);
+    if (a < 7 || cost < 2) {
+      l.Amount = l.Price * l.Quantity;  // as the host multiplies
+    } else if (a < 8) {
+      // Off by less than half a kopeck: still price × quantity.
+      l.Amount = l.Price * l.Quantity + (rnd.Percent(50) ? 0.004 : -0.004);
+    } else {
+      // The host's discount on the line: sold as one unit at the amount.
+      const std::int64_t amount = cost - rnd.Range(1, cost / 2);
+      l.Amount = static_cast<double>(amount) / 100;
+      l.Sold.PriceCents = amount;
+      l.Sold.QuantityMilli = 1000;
+    }
+    total += CostCents(l.Sold);
+    f.Lines.push_back(l);
+  }
+  const auto cents = [](std::int64_t c) { return static_cast<double>(c) / 100; };
+  const auto p = rnd.Range(0, 99);
+  if (p < 1) {
+    f.Cash = -cents(rnd.Range(1, 100));  // refused before anything prints
+  } else if (f.IsReturn) {
+    if (p < 10) f.Card1 = cents(total);  // no refund to a card on this register
+    else f.Cash = cents(total);
+  } else if (p < 50) {
+    f.Cash = cents(total + (rnd.Percent(50) ? 0 : rnd.Range(0, 500000)));  // with change
+  } else if (p < 75 || total < 2) {
+    const std::int64_t first = rnd.Percent(70) ? total : rnd.Range(0, total);
+    f.Card1 = cents(first);
+    f.Card2 = cents(total - first);
+  } else {
+    const std::int64_t card = rnd.Range(1, total - 1);
+    f.Card1 = cents(card);
+    f.Cash = cents(total - card + (rnd.Percent(50) ? 0 : rnd.Range(0, 100000)));
+  }
+  if (rnd.Percent(20)) {
+    f.Egais = rnd.Percent(50) ? TDrawnFiscal::TEgais::BeforeClose : TDrawnFiscal::TEgais::AfterClose;
+    f.Link = u"https://check.egais.ru?id=" + Ascii(std::to_string(rnd.Next() % 100000000)) + u"&dt=" +
+             Ascii(std::to_string(rnd.Range(1000, 9999))) + u"&cn=" + HexDigits(rnd, static_cast<int>(rnd.Range(8, 40)));
+    f.Kpp = Ascii(std::to_string(rnd.Range(100000000, 999999999)));
+    f.Signature1 = HexDigits(rnd, 64);
+    f.Signature2 = HexDigits(rnd, 64);
+  }
+  r.DrawerCents = rnd.Percent(90) ? total + rnd.Range(0, 10000000) : rnd.Range(0, total);
+  r.Faults = DrawFaults(rnd, n);
+  // A refused non-cash close needs a non-cash receipt to refuse.
+  if (r.Faults.Dialogue.CreditClosesRefused > 0 && f.Card1 + f.Card2 <= 0 && !f.IsReturn && f.Cash >= 0) {
+    f.Card1 = cents(total);
+    f.Cash = 0;
+  }
+}
+
 }  // namespace
 
 std::uint64_t TSimRandom::Next() {
@@ -217,12 +323,14 @@ TDrawnReceipt DrawReceipt(std::uint64_t seed) {
   TSimRandom rnd(seed);
   TDrawnReceipt r;
   r.Seed = seed;
-  r.Profile = kProfiles[rnd.Range(0, static_cast<std::int64_t>(sizeof kProfiles / sizeof kProfiles[0]) - 1)];
-  r.SanctionBeforeClose = rnd.Percent(30);
-  r.DiscountSetting = rnd.Percent(85);
-  r.ReceiptNumber = static_cast<int>(rnd.Range(1, 60000));
-  r.ShiftNumber = static_cast<int>(rnd.Range(1, 9999));
-  r.JournalUsed = static_cast<int>(rnd.Percent(90) ? rnd.Range(0, 1500) : rnd.Range(1900, 1999));
+  DrawRegister(rnd, r);
+  // Which object prints is drawn apart from the rest, so that the receipt-online receipts of a
+  // seed stay the receipts they were before the fiscal object joined.
+  TSimRandom which(seed ^ 0xF15CA1F15CA1F15Cull);
+  if (which.Percent(25)) {
+    DrawFiscal(rnd, r);
+    return r;
+  }
 
   const auto m = rnd.Range(0, 99);
   r.Method = m < 75 ? TMethod::PrnCheck : m < 90 ? TMethod::PrnVozv : TMethod::PrnP;
@@ -301,6 +409,16 @@ void ApplyToRegister(const TDrawnReceipt& r, TRegisterModel& reg, TEmulatedLine&
 }
 
 std::string Describe(const TDrawnReceipt& r) {
+  if (r.Fiscal) {
+    const TDrawnFiscal& f = r.F;
+    char buf[320];
+    std::snprintf(buf, sizeof buf, "fiscal %s%s receipt on %s%s: %zu lines, cash %.2f, card %.2f + %.2f, ЕГАИС %s; fault: %s",
+                  f.IsFiscal ? "" : "non-fiscal ", f.IsReturn ? "return" : "sale", r.Profile.c_str(),
+                  r.SanctionBeforeClose ? " (sanction before the close)" : "", f.Lines.size(), f.Cash, f.Card1, f.Card2,
+                  f.Egais == TDrawnFiscal::TEgais::None ? "none" : f.Egais == TDrawnFiscal::TEgais::BeforeClose ? "before the close" : "after the close",
+                  r.Faults.Kind.c_str());
+    return buf;
+  }
   int deleted = 0;
   for (const TDrawnSale& s : r.Sales) deleted += s.Deleted;
   char buf[256];

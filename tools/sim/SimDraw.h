@@ -59,8 +59,30 @@ struct TDrawnFaults {
   bool MayHideOutcome = false;
 };
 
+// A receipt as 1C's fiscal driver hands it to the fiscal-register object: its lines with the
+// host's numbers, the payments, and the ЕГАИС print-out's lines.
+struct TFiscalLine {
+  std::u16string Name;
+  double Quantity = 1, Price = 0, Amount = 0;
+  std::int32_t Section = 1;
+  // What the line is in the receipt's terms: the price and quantity sold, and whether the
+  // amount the host charged is price × quantity (otherwise one unit at the amount).
+  TDrawnSale Sold;
+};
+
+struct TDrawnFiscal {
+  std::vector<TFiscalLine> Lines;
+  bool IsFiscal = true, IsReturn = false;
+  double Cash = 0, Card1 = 0, Card2 = 0;
+  // The ЕГАИС lines: none, sent between the last line and the close, or after the close.
+  enum class TEgais { None, BeforeClose, AfterClose } Egais = TEgais::None;
+  std::u16string Link, Kpp, Signature1, Signature2;
+};
+
 struct TDrawnReceipt {
   std::uint64_t Seed = 0;
+  bool Fiscal = false;             // through the fiscal-register object (else the receipt-online one)
+  TDrawnFiscal F;
   std::string Profile;             // the register's firmware profile
   bool SanctionBeforeClose = false;
   bool DiscountSetting = true;     // the register's "Разрешение скидки"

@@ -3,7 +3,9 @@
 // discounts and markups, cash and non-cash, returns, empty receipts, deleted and damaged records)
 // on every model that prints receipts online, and faults of the line and the register; runs each
 // through the receipt-online object's own methods on the in-process emulated register in virtual
-// time; and checks every call:
+// time; a quarter of them goes through the fiscal-register object instead, as 1C's fiscal driver
+// calls it (Open, OpenCheck, its lines, cash, card or both, returns, the ЕГАИС lines, CloseCheck);
+// and checks every call:
 //   - success: exactly one receipt, and it is the tables' receipt (purchases, quantities, prices,
 //     discount, total, payment kind);
 //   - failure: no receipt, and a code that is not 0; a failed call after which the register had
@@ -97,27 +99,44 @@ int OpenHandles() {
   return n;
 }
 
-void Report(const TSimStats& s, double wallSeconds) {
-  std::printf("receipts run: %d (", s.Receipts);
-  const char* sep = "";
-  for (const auto& [name, n] : s.Methods) std::printf("%s%s %d", sep, name.c_str(), n), sep = ", ";
-  std::printf("); calls: TakePort %d, print %d\n", s.TakePortCalls, s.PrintCalls);
-  std::printf("ended: printed %d, refused as the tables call for %d, failed %d\n", s.Printed, s.Refused, s.Failed);
-  std::printf("faults by kind:\n");
-  for (const auto& [kind, n] : s.Faults) std::printf("  %-36s %6d\n", kind.c_str(), n);
-  std::printf("invariant violations: %zu\n", s.Violations.size());
-  std::printf("ambiguous outcomes by kind (a failed call after which the receipt was printed):");
-  if (s.Ambiguous.empty()) std::printf(" none");
-  std::printf("\n");
-  for (const auto& [kind, a] : s.Ambiguous)
+void ReportAmbiguous(const std::map<std::string, TAmbiguity>& ambiguous) {
+  if (ambiguous.empty()) std::printf("  none\n");
+  for (const auto& [kind, a] : ambiguous)
     std::printf("  %-36s %6d: resolved by the next call %d, printed twice %d, left as failures %d (e.g. --replay 0x%016llx)\n",
                 kind.c_str(), a.Count, a.Resolved, a.PrintedTwice, a.LeftUnknown,
                 static_cast<unsigned long long>(a.FirstSeed));
+}
+
+void Report(const TSimStats& s, double wallSeconds) {
+  const TFiscalStats& f = s.Fiscal;
+  const int fiscalViolations = f.Violations;
+  std::printf("receipts run: %d (receipt-online object %d, fiscal-register object %d)\n", s.Receipts + f.Receipts, s.Receipts,
+              f.Receipts);
+  std::printf("receipt-online object: ");
+  const char* sep = "";
+  for (const auto& [name, n] : s.Methods) std::printf("%s%s %d", sep, name.c_str(), n), sep = ", ";
+  std::printf("; calls: TakePort %d, print %d\n", s.TakePortCalls, s.PrintCalls);
+  std::printf("  ended: printed %d, refused as the tables call for %d, failed %d\n", s.Printed, s.Refused, s.Failed);
+  std::printf("fiscal-register object: calls:");
+  sep = " ";
+  for (const auto& [name, n] : f.Calls) std::printf("%s%s %d", sep, name.c_str(), n), sep = ", ";
+  std::printf("\n  ended: printed %d, non-fiscal %d, refused as the lines or payments call for %d, failed %d; "
+              "ЕГАИС print-out due %d, printed %d\n",
+              f.Printed, f.NonFiscal, f.Refused, f.Failed, f.EgaisDue, f.EgaisPrinted);
+  std::printf("faults by kind:\n");
+  for (const auto& [kind, n] : s.Faults) std::printf("  %-36s %6d\n", kind.c_str(), n);
+  std::printf("invariant violations: %zu (receipt-online object %zu, fiscal-register object %d)\n", s.Violations.size(),
+              s.Violations.size() - static_cast<std::size_t>(fiscalViolations), fiscalViolations);
+  std::printf("ambiguous outcomes by kind (a failed call after which the receipt was printed):\n");
+  std::printf(" receipt-online object:\n");
+  ReportAmbiguous(s.Ambiguous);
+  std::printf(" fiscal-register object:\n");
+  ReportAmbiguous(f.Ambiguous);
   std::printf("virtual time: %.1f s (%.1f h); wall time: %.1f s; longest call: %.1f %% of its time limit\n",
               s.VirtualMs / 1000.0, s.VirtualMs / 3600000.0, wallSeconds, 100.0 * s.LongestCallShare);
   for (std::size_t i = 0; i < s.Violations.size() && i < 20; ++i)
-    std::printf("VIOLATION %s (replay: ztv-sim --replay 0x%016llx)\n", s.Violations[i].What.c_str(),
-                static_cast<unsigned long long>(s.Violations[i].Seed));
+    std::printf("VIOLATION%s %s (replay: ztv-sim --replay 0x%016llx)\n", s.Violations[i].Fiscal ? " (fiscal)" : "",
+                s.Violations[i].What.c_str(), static_cast<unsigned long long>(s.Violations[i].Seed));
   if (!s.Violations.empty())
     std::printf("failing seed to replay alone: ztv-sim --replay 0x%016llx\n",
                 static_cast<unsigned long long>(s.Violations.front().Seed));

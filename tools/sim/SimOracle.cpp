@@ -1,8 +1,10 @@
 #include "SimOracle.h"
 
 #include "emulator/ReceiptPrinter.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +66,40 @@ std::int32_t SaleRefusal(const TDrawnSale& s, bool mk) {
 
 bool IsMK(const std::string& profile) { return profile == "100MK" || profile == "100MK-01"; }
 
+// A sale as the register takes it: the quantity's digits with two decimals, or three when the
+// thousandths are used, or none for one unit.
+TRegisterPurchase PurchaseOf(const TDrawnSale& s, std::string name) {
+  TRegisterPurchase p;
+  p.Name = std::move(name);
+  p.PriceCents = s.PriceCents;
+  p.Section = s.Section;
+  if (s.QuantityMilli != 1000) {
+    const bool fine = s.QuantityMilli % 10 != 0;
+    p.QuantityDigits = fine ? s.QuantityMilli : s.QuantityMilli / 10;
+    p.Decimals = fine ? 3 : 2;
+  }
+  return p;
+}
+
+// The total of the expected purchases with the discount or markup of each.
+void SumUp(TExpected& e) {
+  e.TotalCents = 0;
+  for (const TRegisterPurchase& p : e.Purchases) {
+    const std::int64_t product = p.CostCents() * e.DiscountPercent;
+    e.TotalCents += p.CostCents() + (product < 0 ? -((-product + 50) / 100) : (product + 50) / 100);
+  }
+}
+
+// A name of the fiscal object's line as the register receives it: Windows-1251, its first 18
+// characters blank-padded, control bytes as blanks.
+std::string FiscalNameOnTheLine(const std::u16string& name) {
+  std::string s = cp::Utf16ToWin1251(name);
+  s.resize(kNameWidth, ' ');
+  for (char& c : s)
+    if (static_cast<std::uint8_t>(c) < 0x20) c = ' ';
+  return s;
+}
+
 }  // namespace
 
 TExpected Expect(const TDrawnReceipt& r) {
@@ -106,26 +142,74 @@ TExpected Expect(const TDrawnReceipt& r) {
   e.DiscountPercent = r.Method == TMethod::PrnCheck && r.DiscountSetting && !live.empty() ? -r.Discount : 0;
   std::int64_t costs = 0;
   for (const TDrawnSale* s : live) {
-    TRegisterPurchase p;
-    p.Name = OnTheLine(s->NameDos, kNameWidth);
-    p.PriceCents = s->PriceCents;
-    p.Section = s->Section;
-    if (s->QuantityMilli != 1000) {
-      const bool fine = s->QuantityMilli % 10 != 0;
-      p.QuantityDigits = fine ? s->QuantityMilli : s->QuantityMilli / 10;
-      p.Decimals = fine ? 3 : 2;
-    }
     costs += (s->PriceCents * s->QuantityMilli + 500) / 1000;
-    e.Purchases.push_back(p);
+    e.Purchases.push_back(PurchaseOf(*s, OnTheLine(s->NameDos, kNameWidth)));
   }
-  for (const TRegisterPurchase& p : e.Purchases) {
-    const std::int64_t product = p.CostCents() * e.DiscountPercent;
-    e.TotalCents += p.CostCents() + (product < 0 ? -((-product + 50) / 100) : (product + 50) / 100);
-  }
+  SumUp(e);
   // The register's readiness for this receipt.
   if (r.Method == TMethod::PrnVozv && costs > r.DrawerCents) return refuse(19);
   if (r.Profile == "100K-1001" && e.Purchases.size() > kBufferCapacity) return refuse(2);
   return e;
+}
+
+TFiscalExpected ExpectFiscal(const TDrawnReceipt& r) {
+  const TDrawnFiscal& f = r.F;
+  TFiscalExpected x;
+  const bool mk = IsMK(r.Profile);
+  // The lines as the receipt takes them; the first it refuses fails its PrintFiscalString.
+  TExpected whole;
+  whole.Return = f.IsReturn;
+  for (std::size_t i = 0; i < f.Lines.size(); ++i) {
+    if (const std::int32_t code = SaleRefusal(f.Lines[i].Sold, mk)) {
+      x.Kind = TFiscalExpected::TKind::LineRefused;
+      x.Line = static_cast<int>(i);
+      x.Code = code;
+      return x;
+    }
+    whole.Purchases.push_back(PurchaseOf(f.Lines[i].Sold, FiscalNameOnTheLine(f.Lines[i].Name)));
+  }
+  SumUp(whole);
+  const auto closeRefused = [&](std::int32_t code) {
+    x.Kind = TFiscalExpected::TKind::CloseRefused;
+    x.Code = code;
+    return x;
+  };
+  const auto cents = [](double amount) { return static_cast<std::int64_t>(std::llround(amount * 100)); };
+  const std::int64_t card = cents(f.Card1) + cents(f.Card2);
+  if (f.Cash < 0 || f.Card1 < 0 || f.Card2 < 0) return closeRefused(319);
+  if (f.IsReturn && card > 0) return closeRefused(319);
+  if (!f.IsFiscal) {
+    x.Kind = TFiscalExpected::TKind::NonFiscal;
+    return x;
+  }
+  x.Egais = f.Egais != TDrawnFiscal::TEgais::None;
+  if (f.Cash != 0 && card != 0) {
+    // Paid both ways: a receipt of one unnamed line for each part, in the first line's
+    // department; the cash part is what the card leaves of the total (the rest is change).
+    const std::int64_t cash = std::max<std::int64_t>(0, std::min(cents(f.Cash), whole.TotalCents - card));
+    for (const auto& [amount, nonCash] : {std::pair{cash, false}, std::pair{card, true}}) {
+      if (amount == 0) continue;
+      TDrawnSale line;
+      line.PriceCents = amount;
+      line.Section = f.Lines.front().Section;
+      // A part the register cannot take as one purchase: nothing may print, not the other part.
+      if (SaleRefusal(line, mk)) return closeRefused(14);
+      TExpected e;
+      e.NonCash = nonCash;
+      e.Purchases.push_back(PurchaseOf(line, std::string(kNameWidth, ' ')));
+      SumUp(e);
+      x.Receipts.push_back(e);
+    }
+    return x;
+  }
+  whole.NonCash = card > 0;
+  // The register's readiness for this receipt; the object reports it as 331.
+  std::int64_t costs = 0;
+  for (const TFiscalLine& l : f.Lines) costs += (l.Sold.PriceCents * l.Sold.QuantityMilli + 500) / 1000;
+  if (f.IsReturn && costs > r.DrawerCents) return closeRefused(331);
+  if (r.Profile == "100K-1001" && whole.Purchases.size() > kBufferCapacity) return closeRefused(331);
+  x.Receipts.push_back(whole);
+  return x;
 }
 
 std::string Difference(const TExpected& e, const TReceiptDialogue& d) {
@@ -211,4 +295,30 @@ std::uint64_t PrintLimitMs(TMethod method, int sales) {
   // An earlier receipt whose close went unconfirmed: the counter and one journal slot first.
   const std::uint64_t earlier = 2 * kReadMemory;
   return before + earlier + 3 * (PassPurchases(sales) + PrintAndVerify(sales)) + kCounters + kClosePort;
+}
+
+std::uint64_t FiscalOpenLimitMs() {
+  // As TakePort, and the serial number read after the identification.
+  return TakePortLimitMs() + kCounters;
+}
+
+std::uint64_t FiscalOpenCheckLimitMs() {
+  // The shift and the receipt counter, three calls each at most.
+  return 3 * 2 * kCounters;
+}
+
+std::uint64_t FiscalQuietLimitMs() { return kClosePort; }
+
+std::uint64_t EgaisLimitMs() {
+  // The two counters, then heading, QR code, link, signature and the end of the print-out, each
+  // one attempt of a print command (its frame of up to a QR code's bitmap), and the waits for the
+  // register between them.
+  const std::uint64_t print = Exchange(1, 1500, 500, 3000, 0);
+  const std::uint64_t waits = (1000 + 5000 + 1000 + 1000) + 4 * (kSelectMs + 2);
+  return 2 * kCounters + 5 * print + waits;
+}
+
+std::uint64_t FiscalCloseLimitMs(int sales, bool mixed) {
+  const std::uint64_t receipts = mixed ? 2 * PrintLimitMs(TMethod::PrnP, 1) : PrintLimitMs(TMethod::PrnP, sales);
+  return receipts + EgaisLimitMs();
 }

@@ -25,6 +25,18 @@ struct TExpected {
 
 TExpected Expect(const TDrawnReceipt& r);
 
+// What a fiscal receipt calls for: the receipts CloseCheck must print (two for a payment in cash
+// and by card, one line each), or the line or the close the object must refuse.
+struct TFiscalExpected {
+  enum class TKind { Prints, LineRefused, CloseRefused, NonFiscal } Kind = TKind::Prints;
+  int Line = 0;           // the line refused
+  std::int32_t Code = 0;  // of a refusal (331 when the register is not ready for the receipt)
+  std::vector<TExpected> Receipts;
+  bool Egais = false;     // the ЕГАИС print-out follows the receipt
+};
+
+TFiscalExpected ExpectFiscal(const TDrawnReceipt& r);
+
 // Empty when the printed receipt is the expected one; otherwise what differs.
 std::string Difference(const TExpected& e, const TReceiptDialogue& printed);
 
@@ -32,3 +44,10 @@ std::string Difference(const TExpected& e, const TReceiptDialogue& printed);
 // driver work with, for a receipt of `sales` sales.
 std::uint64_t TakePortLimitMs();
 std::uint64_t PrintLimitMs(TMethod method, int sales);
+// The fiscal object's calls: Open, OpenCheck, a call that does not talk to the register,
+// CloseCheck of a receipt of `sales` lines (paid both ways or not), and the ЕГАИС print-out.
+std::uint64_t FiscalOpenLimitMs();
+std::uint64_t FiscalOpenCheckLimitMs();
+std::uint64_t FiscalQuietLimitMs();
+std::uint64_t FiscalCloseLimitMs(int sales, bool mixed);
+std::uint64_t EgaisLimitMs();

@@ -1,6 +1,7 @@
 #include "SimRun.h"
 
 #include "SimOracle.h"
+#include "SimSession.h"
 #include "addin/PelarcomObject.h"
 #include "context/DataFolder.h"
 #include "driver/DriverContext.h"
@@ -16,63 +17,9 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace {
-
-namespace stdfs = std::filesystem;
+using namespace simsession;
 using namespace pelarcom;
-
-constexpr int kTries = 3;                      // the cashier gives a receipt three tries at most
-constexpr std::uint64_t kBetweenTriesMs = 30000;  // and looks at the register in between
-const TDateTime kStart{2026, 3, 2, 9, 0, 0, 0};
-
-struct THost : IHostConnection {
-  bool GetAppMainFrame(void*& window) override {
-    window = nullptr;
-    return true;
-  }
-};
-
-bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
-
-// The trace lines the call wrote, without their time stamps; the files are removed.
-std::vector<std::string> TakeTrace(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : stdfs::directory_iterator(folder, ec)) names.push_back(entry.path().string());
-  std::sort(names.begin(), names.end());
-  std::vector<std::string> lines;
-  for (const std::string& name : names) {
-    std::string text;
-    fs::ReadWholeFile(name, text);
-    stdfs::remove(name, ec);
-    const std::vector<std::string> entries = TraceEntries(text);
-    lines.insert(lines.end(), entries.begin(), entries.end());
-  }
-  return lines;
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& part) {
-  for (const std::string& l : lines)
-    if (l.find(part) != std::string::npos) return true;
-  return false;
-}
-
-}  // namespace
-
-struct TSimRunner::TSession {
-  std::unique_ptr<TVirtualClock> Clock;
-  std::unique_ptr<TDriverContext> Ctx;
-  THost Host;
-  std::unique_ptr<TPelarcomObject> Object;
-  std::unique_ptr<TEmulatedLine> Line;
-  std::unique_ptr<TRegisterModel> Register;
-  std::vector<TReceiptDialogue> Printed;
-
-  ~TSession() {
-    if (Object) Object->Done();
-    if (Ctx) Ctx->Port.reset();  // the port before its line
-  }
-};
+namespace stdfs = std::filesystem;
 
 TSimRunner::TSimRunner(const std::string& workDir, bool oneSession)
     : work_(workDir), appData_(workDir + "/appdata"), tables_(workDir + "/tables"), oneSession_(oneSession) {
@@ -107,18 +54,18 @@ std::unique_ptr<TSimRunner::TSession> TSimRunner::NewSession() {
   };
   s->Object = std::make_unique<TPelarcomObject>(*s->Ctx);
   s->Object->Init(&s->Host);
+  s->Fiscal = std::make_unique<Truvivuzer0282>(*s->Ctx, s->FiscalTexts);
+  s->Fiscal->Init(&s->Host);
   s->Ctx->Formats = TLocaleFormats{};
   return s;
 }
 
-void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
-  if (!oneSession_) session_ = NewSession();
+void TSimRunner::PutRegister(const TDrawnReceipt& r) {
   TSession& s = *session_;
-  TPelarcomObject& obj = *s.Object;
   TVirtualClock& clock = *s.Clock;
   // A register of the drawn kind on a line of its own, the port of the last one released first.
   TValueParams none;
-  obj.CallAsProc(mFreePort, none);
+  s.Object->CallAsProc(mFreePort, none);
   s.Line = std::make_unique<TEmulatedLine>(clock);
   s.Line->KeepSent = false;
   s.Register = std::make_unique<TRegisterModel>(clock, FindProfile(r.Profile));
@@ -129,6 +76,29 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     s.Printed.back().OnClose = nullptr;
   };
   ApplyToRegister(r, *s.Register, *s.Line);
+}
+
+void TSimRunner::EndReceipt(bool verbose) {
+  TSession& s = *session_;
+  if (verbose) {
+    std::printf("  tape:\n");
+    for (const std::string& l : s.Register->Tape.Utf8Lines()) std::printf("    | %s\n", l.c_str());
+  }
+  s.Register->Dialogue.OnClose = nullptr;
+}
+
+void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
+  if (!oneSession_) session_ = NewSession();
+  PutRegister(r);
+  if (r.Fiscal) {
+    RunFiscal(r, stats, verbose);
+    if (!oneSession_) session_.reset();
+    return;
+  }
+  TSession& s = *session_;
+  TPelarcomObject& obj = *s.Object;
+  TVirtualClock& clock = *s.Clock;
+  TValueParams none;
   WriteTables(r, tables_);
   obj.SetPropVal(propDiscount, TValue::Int(r.Discount));
   obj.SetPropVal(propCredit, TValue::Int(r.Credit));
@@ -273,10 +243,6 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     ++stats.Failed;
   stats.VirtualMs += clock.TickMs() - start;
 
-  if (verbose) {
-    std::printf("  tape:\n");
-    for (const std::string& l : s.Register->Tape.Utf8Lines()) std::printf("    | %s\n", l.c_str());
-  }
-  s.Register->Dialogue.OnClose = nullptr;
+  EndReceipt(verbose);
   if (!oneSession_) session_.reset();
 }

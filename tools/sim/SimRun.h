@@ -18,6 +18,7 @@ class TVirtualClock;
 struct TSimViolation {
   std::uint64_t Seed;
   std::string What;
+  bool Fiscal = false;  // found on a receipt of the fiscal-register object
 };
 
 // Failed calls after which the register had printed the receipt, by the fault that hid it, and
@@ -30,6 +31,16 @@ struct TAmbiguity {
   std::uint64_t FirstSeed = 0;
 };
 
+// The fiscal-register object's receipts.
+struct TFiscalStats {
+  int Receipts = 0;
+  std::map<std::string, int> Calls;  // by method
+  int Printed = 0, Refused = 0, NonFiscal = 0, Failed = 0;
+  int EgaisDue = 0, EgaisPrinted = 0;  // receipts that called for the ЕГАИС print-out, and got it
+  int Violations = 0;
+  std::map<std::string, TAmbiguity> Ambiguous;
+};
+
 struct TSimStats {
   int Receipts = 0;
   std::map<std::string, int> Methods;
@@ -40,6 +51,7 @@ struct TSimStats {
   std::map<std::string, TAmbiguity> Ambiguous;
   std::uint64_t VirtualMs = 0;
   double LongestCallShare = 0;  // of its time limit
+  TFiscalStats Fiscal;
 };
 
 class TSimRunner {
@@ -57,6 +69,13 @@ class TSimRunner {
  private:
   struct TSession;
   std::unique_ptr<TSession> NewSession();
+  // A register of the receipt's kind, with its state and faults, alone on a fresh line.
+  void PutRegister(const TDrawnReceipt& r);
+  // A receipt of the fiscal-register object: Open, OpenCheck, its lines, the ЕГАИС lines and
+  // CloseCheck, tried again as the host does after a failure.
+  void RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbose);
+  // The tape of the receipt (with `verbose`), and the register's link to the session undone.
+  void EndReceipt(bool verbose);
 
   std::string work_, appData_, tables_, traceFolder_;
   bool oneSession_;
