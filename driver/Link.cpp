@@ -16,7 +16,6 @@ namespace {
 constexpr int kSearchTries = 3;
 constexpr int kBusyAnswers = 50;
 constexpr std::uint32_t kAddressAnswerMs = 50;
-constexpr std::uint32_t kQueueSize = 1024;
 
 std::string DeviceName(std::int32_t number) { return "\\\\.\\COM" + std::to_string(number); }
 
@@ -49,36 +48,7 @@ bool TZTV100K::OpenDevice() {
     return false;
   }
   ctx_.Port = std::move(port);
-  ISerialPort& p = *ctx_.Port;
-  // The results of the setup calls are ignored: a port that refuses one still gets its chance
-  // to answer the identification below.
-  p.SetQueueSizes(kQueueSize, kQueueSize);
-  TLineSettings line;
-  p.GetLine(line);
-  line.BaudRate = 9600;
-  line.DataBits = 8;
-  line.Parity = TParity::None;
-  line.StopBits = 1;
-  line.CheckParity = false;
-  line.OutCtsFlow = false;
-  line.OutDsrFlow = false;
-  line.DtrEnabled = false;
-  line.RtsHandshake = true;
-  line.XonXoff = false;
-  line.TxContinueOnXoff = true;
-  line.XonLimit = 1;
-  line.XoffLimit = 1;
-  p.SetLine(line);
-  TPortTimeouts timeouts;
-  p.GetTimeouts(timeouts);
-  timeouts.ReadIntervalMs = 10;
-  timeouts.ReadPerByteMs = 20;
-  timeouts.ReadConstantMs = 100;
-  timeouts.WritePerByteMs = 1;
-  timeouts.WriteConstantMs = 100;
-  p.SetTimeouts(timeouts);
-  p.Purge(false);
-  p.ClearDtr();
+  SetUpRegisterLine(*ctx_.Port);
   return IdentifyAndCheck();
 }
 

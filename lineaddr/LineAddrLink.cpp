@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr std::uint32_t kQueueSize = 1024;
 constexpr std::uint8_t kReadEeprom = 0x16;
 constexpr std::uint8_t kWriteEeprom = 0x17;
 // Reads of a drain: a register that never stops talking still lets the attempt end.
@@ -25,36 +24,7 @@ bool TLineAddrLink::OpenPort(int number) {
   std::string error;
   port_ = opener_ ? opener_(number, error) : OpenSerialPort(number, error);
   if (!port_) return false;
-  ISerialPort& p = *port_;
-  // As the driver does, the results of the set-up calls are not looked at: a port that refuses
-  // one still gets its chance to answer.
-  p.SetQueueSizes(kQueueSize, kQueueSize);
-  TLineSettings line;
-  p.GetLine(line);
-  line.BaudRate = 9600;
-  line.DataBits = 8;
-  line.Parity = TParity::None;
-  line.StopBits = 1;
-  line.CheckParity = false;
-  line.OutCtsFlow = false;
-  line.OutDsrFlow = false;
-  line.DtrEnabled = false;
-  line.RtsHandshake = true;
-  line.XonXoff = false;
-  line.TxContinueOnXoff = true;
-  line.XonLimit = 1;
-  line.XoffLimit = 1;
-  p.SetLine(line);
-  TPortTimeouts timeouts;
-  p.GetTimeouts(timeouts);
-  timeouts.ReadIntervalMs = 10;
-  timeouts.ReadPerByteMs = 20;
-  timeouts.ReadConstantMs = 100;
-  timeouts.WritePerByteMs = 1;
-  timeouts.WriteConstantMs = 100;
-  p.SetTimeouts(timeouts);
-  p.Purge(false);
-  p.ClearDtr();
+  SetUpRegisterLine(*port_);
   return true;
 }
 
