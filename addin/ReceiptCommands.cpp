@@ -144,26 +144,17 @@ bool TPelarcomObject::ReadLines(const std::string& folder, bool header) {
 
 bool TPelarcomObject::ExecuteReceipt() {
   TCheck& receipt = *Device().Receipt;
-  // An earlier call of this object may have failed after the register took its close. Before
-  // the same receipt goes to the register again, the register says whether it printed it.
+  // An earlier call, of this object or of one before it, may have failed after the register took
+  // its close. Before a receipt goes to the register again, the register says whether it printed.
   switch (receipt.CheckEarlierClose()) {
     case TCheck::TEarlierClose::Printed:
-      WriteTrace(ctx_, A("Чек прошлого вызова напечатан кассой (счетчик чеков ") +
-                           std::to_string(receipt.EarlierReceiptNumber() + 1) + A("), повторно не печатается"));
-      receipt.LetClosedReceiptPrint();  // a receipt still waiting for its sanction goes onto the paper
       receipt.EmptyAfterPrint();
       return FinishPrintedReceipt();
-    case TCheck::TEarlierClose::PrintedOther:
-      WriteTrace(ctx_, A("Чек прошлого вызова напечатан кассой (счетчик чеков ") +
-                           std::to_string(receipt.EarlierReceiptNumber() + 1) + A("); таблицы описывают другой чек"));
-      receipt.LetClosedReceiptPrint();
-      break;
     case TCheck::TEarlierClose::Unknown:
-      WriteTrace(ctx_, A("Не удалось узнать у кассы, напечатан ли чек прошлого вызова; чек не печатается"));
       return FailWithDriverErrorAndClose();
+    case TCheck::TEarlierClose::PrintedOther:
+    case TCheck::TEarlierClose::PrintedLongAgo:
     case TCheck::TEarlierClose::NotPrinted:
-      WriteTrace(ctx_, A("Чек прошлого вызова кассой не напечатан"));
-      break;
     case TCheck::TEarlierClose::None:
       break;
   }

@@ -10,6 +10,7 @@ enum class TFaultKind {
   ShortReply,    // the reply loses its last Value bytes
   LengthByte,    // the reply's length byte says Value; the data is cut or zero-padded to Value
                  // bytes, checked correctly, and the reply keeps at least its honest length
+  Ignored,       // echo the frame as taken and do nothing with it (no reply either)
 };
 
 struct TFault {

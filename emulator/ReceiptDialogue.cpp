@@ -12,7 +12,8 @@ namespace {
 
 using TPayload = std::vector<std::uint8_t>;
 
-constexpr std::uint8_t kIdle = 0, kClosed = 1, kRequest = 2, kTaken = 7, kCreditSanction = 8, kCloseSanction = 20;
+constexpr std::uint8_t kClosed = 1, kRequest = 2, kTotalShown = 5, kOpen = 6, kTaken = 7, kCreditSanction = 8,
+                       kCloseSanction = 20;
 constexpr std::size_t kNameBytes = 18, kCodeBytes = 12;
 constexpr std::uint16_t kBufferCountAddr = 0x4A9F, kBufferAddr = 0x4282;
 constexpr std::size_t kRecordBytes = 30;
@@ -31,6 +32,19 @@ std::int64_t BigEndian(const std::uint8_t* p, int bytes, bool signed32) {
 }
 
 void Violation(TRegisterModel& r, const std::string& what) { r.Dialogue.Violations.push_back(what); }
+
+bool WaitsForSanction(std::uint8_t state) {
+  return state == kTaken || state == kCreditSanction || state == kCloseSanction || state == 21;
+}
+
+// The state the register shows when no step of the dialogue is pending.
+void ShowRest(TRegisterModel& r) {
+  const TReceiptDialogue& d = r.Dialogue;
+  if (d.Behaviour.StatusShowsReceipt && d.InProgress() && !d.Closed)
+    r.SetState(d.Totalled ? kTotalShown : kOpen);
+  else
+    r.SetState(d.Behaviour.IdleState);
+}
 
 std::string Trimmed(const std::uint8_t* p, std::size_t n) {
   std::string s(p, p + n);
@@ -127,6 +141,10 @@ void CloseReceipt(TRegisterModel& r, bool nonCash) {
 
 void Press(TRegisterModel& r, std::uint8_t code) {
   TReceiptDialogue& d = r.Dialogue;
+  if (code < d.Faults.KeysIgnored.size() && d.Faults.KeysIgnored[code] > 0) {
+    --d.Faults.KeysIgnored[code];
+    return;
+  }
   if (code <= 9) {
     d.Digits += static_cast<char>('0' + code);
   } else if (code == key::DoubleZero) {
@@ -144,8 +162,11 @@ void Press(TRegisterModel& r, std::uint8_t code) {
   } else if (code == key::Total) {
     d.Totalled = true;
   } else if (code == key::Close) {
+    if (d.Behaviour.CloseNeedsTotal && !d.Totalled) return;
     CloseReceipt(r, false);
+    return;
   }
+  ShowRest(r);
 }
 
 void Print(TRegisterModel& r) {
@@ -161,7 +182,10 @@ void Print(TRegisterModel& r) {
     r.DeafUntilMs = now + d.PrintBaseMs + d.PrintLineMs * lines.size();
   const bool reportsClose = d.SanctionBeforeClose;
   d.Reset();
-  r.SetState(reportsClose ? kClosed : kIdle);
+  if (reportsClose)
+    r.SetState(kClosed);
+  else
+    ShowRest(r);
 }
 
 // External RAM as the register shows it: its mode while a receipt is begun, and its purchase
@@ -174,7 +198,7 @@ TCommandOutcome ReadRam(TRegisterModel& r, const TPayload& p) {
   for (std::size_t i = 0; i < data.size(); ++i) {
     const std::uint16_t a = static_cast<std::uint16_t>(address + i);
     data[i] = r.Ram[a];
-    if (a == r.Layout().Mode && d.InProgress()) data[i] = TReceiptDialogue::ModeInReceipt;
+    if (a == r.Layout().Mode && d.InProgress() && d.Behaviour.ModeFollowsReceipt) data[i] = TReceiptDialogue::ModeInReceipt;
     if (!d.BufferInUse) continue;
     if (a == kBufferCountAddr) {
       data[i] = static_cast<std::uint8_t>(d.Buffer.size());
@@ -200,9 +224,14 @@ void TReceiptDialogue::Reset() {
 }
 
 void CancelAtKeyboard(TRegisterModel& model) {
-  const bool closed = model.Dialogue.Closed;
-  Press(model, key::Reset);
-  if (!closed) model.SetState(kIdle);
+  TReceiptDialogue& d = model.Dialogue;
+  if (d.Closed) {
+    Print(model);
+    return;
+  }
+  if (!d.Purchases.empty()) ++d.ReceiptsCancelled;
+  d.Reset();
+  model.SetState(d.Behaviour.IdleState);
 }
 
 void FinishClosedReceipt(TRegisterModel& model) {
@@ -227,6 +256,8 @@ void InstallReceiptHandlers(TRegisterModel& model) {
       Violation(r, "PLU code outside the online mode");
       return TCommandOutcome{};
     }
+    // A register that waits for its work sanction takes no PLU code until it gets it.
+    if (r.Dialogue.Behaviour.SanctionBlocksKeys && WaitsForSanction(r.StatusData[0])) return TCommandOutcome{};
     TDialogueFaults& f = r.Dialogue.Faults;
     if (f.PLUsBeforeNoRequest > 0) {
       --f.PLUsBeforeNoRequest;
@@ -246,7 +277,7 @@ void InstallReceiptHandlers(TRegisterModel& model) {
   model.SetHandler(0x11, [](TRegisterModel& r, const TPayload& p) {
     if (p.size() > 2) return TCommandOutcome{false, {}};
     if (r.StatusData[0] != kRequest) return TCommandOutcome{};  // nothing pending: nothing to do
-    r.SetState(kIdle);
+    ShowRest(r);
     for (std::uint8_t code : p) Press(r, code);
     return TCommandOutcome{};
   });
@@ -255,8 +286,9 @@ void InstallReceiptHandlers(TRegisterModel& model) {
     const bool wellFormed = IsMK(r) ? p.size() == 25 && p[0] == 0x01 : p.empty();
     if (!wellFormed) return TCommandOutcome{false, {}};
     TReceiptDialogue& d = r.Dialogue;
-    if (d.Faults.CreditClosesRefused > 0) {
-      --d.Faults.CreditClosesRefused;
+    const bool nothingToClose = !d.InProgress() || d.Closed;
+    if (d.Faults.CreditClosesRefused > 0 || (nothingToClose && d.Behaviour.RefusesCloseWithoutReceipt)) {
+      if (d.Faults.CreditClosesRefused > 0) --d.Faults.CreditClosesRefused;
       return TCommandOutcome{true, TRegisterModel::Reply({0})};
     }
     CloseReceipt(r, true);
@@ -289,7 +321,7 @@ void InstallReceiptHandlers(TRegisterModel& model) {
     if (!p.empty()) return TCommandOutcome{false, {}};
     ++r.Sanctions;
     switch (r.StatusData[0]) {
-      case kTaken: r.SetState(kIdle); break;
+      case kTaken: ShowRest(r); break;
       case kCreditSanction: r.SetState(kClosed); break;
       case kCloseSanction:
       case kClosed:

@@ -31,6 +31,31 @@ struct TDialogueFaults {
   int CreditClosesRefused = 0;  // non-cash closes answered with status 0
   bool SilentAfterClose = false;  // once it prints, it does not answer its address for
   std::uint64_t SilentAfterCloseMs = 0;  // this long (0: never again), as a line cut off at the close
+  // Key presses acknowledged and ignored, by key code (0..31): the register echoes the transit
+  // that carries the key and does nothing with it.
+  std::array<int, 32> KeysIgnored{};
+};
+
+// Where registers of the family are known, or may be expected, to differ. The defaults are the
+// register the driver was first written against; every other value is one a register could
+// plausibly show, and the driver must be right with each.
+struct TDialogueBehaviour {
+  // The mode byte leaves the initial state of "Касса" while a receipt is begun.
+  bool ModeFollowsReceipt = true;
+  // The status shows a receipt begun: state 6 once a purchase is taken and sanctioned (or the
+  // return key pressed), 5 while its total is shown. Otherwise it shows the idle state.
+  bool StatusShowsReceipt = true;
+  // The state shown with no receipt: 0, or 1 as a register that goes on reporting its last
+  // receipt closed.
+  std::uint8_t IdleState = 0;
+  // A non-cash close with no receipt being built (none begun, or the one closed already) is
+  // refused with status 0: a close frame sent again because its first answer was lost is refused.
+  bool RefusesCloseWithoutReceipt = true;
+  // The close key does nothing on a receipt whose total is not shown.
+  bool CloseNeedsTotal = false;
+  // While it waits for a work sanction (a purchase taken, a closed receipt) the register takes no
+  // PLU code, so no key can be pressed either.
+  bool SanctionBlocksKeys = true;
 };
 
 struct TReceiptDialogue {
@@ -70,6 +95,7 @@ struct TReceiptDialogue {
   std::function<void(const TReceiptDialogue&)> OnClose;
 
   TDialogueFaults Faults;
+  TDialogueBehaviour Behaviour;
   // What the computer did that the register would not have taken as meant (empty in a sound run).
   std::vector<std::string> Violations;
 

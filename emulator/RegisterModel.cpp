@@ -132,6 +132,15 @@ void TRegisterModel::Dispatch(std::vector<std::uint8_t>& answer) {
     deafFor(outage->ForMs);
     return;
   }
+  const int occurrence = occurrences_[command] + 1;
+  for (const TFault& f : Faults) {
+    if (f.Kind != TFaultKind::Ignored || f.Command != command) continue;
+    if (occurrence < f.First || occurrence >= f.First + f.Count) continue;
+    occurrences_[command] = occurrence;
+    ++FramesTaken;
+    answer.push_back(check);
+    return;
+  }
   TCommandOutcome outcome = handler->second(*this, payload);
   if (!outcome.Accept) return;
   ++FramesTaken;
@@ -147,7 +156,7 @@ void TRegisterModel::Restart() {
   Dialogue.Reset();
   LinkMode = 0;
   Locked = false;
-  SetState(0);
+  SetState(Dialogue.Behaviour.IdleState);
   frame_.clear();
   selected_ = false;
   const std::uint8_t number = Eeprom[kNetNumberAt];
@@ -177,6 +186,8 @@ void TRegisterModel::ApplyFaults(std::uint8_t command, std::uint8_t check, TComm
         break;
       case TFaultKind::ShortReply:
         reply.resize(reply.size() > static_cast<std::size_t>(f.Value) ? reply.size() - static_cast<std::size_t>(f.Value) : 0);
+        break;
+      case TFaultKind::Ignored:
         break;
       case TFaultKind::LengthByte: {
         if (reply.empty()) break;

@@ -222,26 +222,17 @@ void Truvivuzer0282::PrintReceipt(TVovedItem& item, double cash, double nonCash)
 
 bool Truvivuzer0282::ExecuteOnce() {
   TCheck& receipt = *Device().Receipt;
-  // An earlier close may have failed after the register took it. Before the same receipt goes to
-  // the register again, the register says whether it printed it.
-  const std::string counted = A("Чек прошлого вызова напечатан кассой (счетчик чеков ") +
-                              std::to_string(receipt.EarlierReceiptNumber() + 1) + ")";
+  // An earlier close, of this object or of one before it, may have failed after the register took
+  // it. Before a receipt goes to the register again, the register says whether it printed it.
   switch (receipt.CheckEarlierClose()) {
     case TCheck::TEarlierClose::Printed:
-      WriteTrace(ctx_, counted + A(", повторно не печатается"));
-      receipt.LetClosedReceiptPrint();  // a receipt still waiting for its sanction goes onto the paper
       receipt.EmptyAfterPrint();
       return true;
-    case TCheck::TEarlierClose::PrintedOther:
-      WriteTrace(ctx_, counted + A("; теперь печатается другой чек"));
-      receipt.LetClosedReceiptPrint();
-      break;
     case TCheck::TEarlierClose::Unknown:
-      WriteTrace(ctx_, A("Не удалось узнать у кассы, напечатан ли чек прошлого вызова; чек не печатается"));
       return false;
+    case TCheck::TEarlierClose::PrintedOther:
+    case TCheck::TEarlierClose::PrintedLongAgo:
     case TCheck::TEarlierClose::NotPrinted:
-      WriteTrace(ctx_, A("Чек прошлого вызова кассой не напечатан"));
-      break;
     case TCheck::TEarlierClose::None:
       break;
   }

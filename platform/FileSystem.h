@@ -44,4 +44,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // share a temporary file; which of them ends up in place is the later one (see TFileLock).
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 
+// Removes the file; true when no file of that name is left (none was there, or it is gone).
+bool RemoveFile(const std::string& path);
 }  // namespace fs

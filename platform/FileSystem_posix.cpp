@@ -63,6 +63,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+bool RemoveFile(const std::string& path) {
+  return std::remove(SystemPath(path).c_str()) == 0 || errno == ENOENT;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   std::FILE* f = std::fopen(SystemPath(path).c_str(), "rb");

@@ -76,6 +76,12 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+bool RemoveFile(const std::string& path) {
+  if (DeleteFileA(path.c_str())) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   // Delete sharing lets a writer put a new file in this one's place while it is being read.

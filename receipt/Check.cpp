@@ -46,6 +46,8 @@ TCheck::~TCheck() {
 }
 
 void TCheck::OnIdentified() {
+  // Another register may be on the line now: its record is found by its own serial number.
+  serial_ = -1;
   // The discount mode may have changed since the total was computed.
   if (Count() > 0) RecalcTotal();
 }

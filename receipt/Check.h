@@ -13,6 +13,7 @@
 //   r.SetDiscount(-10); r.NonCash = false; r.SetReturn(false);
 //   if (!r.Execute(true)) { /* ctx.LastErrorCode says why */ }
 #include "driver/SaleSlot.h"
+#include "receipt/CloseRecord.h"
 #include "driver/ZTV100KClass.h"
 
 #include <array>
@@ -21,6 +22,10 @@
 #include <vector>
 
 constexpr int MaxSales = 300;
+
+// Whether the model's opening keys ("СБ,СБ") cancel a receipt the register holds. The other
+// models have no key sequence known to do so.
+bool OpeningKeysCancel(std::uint8_t model);
 constexpr int MaxReceiptLines = 3;
 constexpr std::size_t ReceiptLineWidth = 18;
 
@@ -87,28 +92,32 @@ class TCheck final : public IReceiptListener {
   void OnIdentified() override;
 
   // ---- A close whose outcome went unseen ----
-  // When Execute fails after it asked the register to close the receipt (the line died before
-  // the register reported the close), the receipt may have been printed all the same. What was
-  // known before the close is kept, and the next print compares the register with it.
+  // Before the close goes to the register, what the register's counters say and the receipt are
+  // recorded in the data folder (CloseRecord.h), per register; the record is removed once the
+  // outcome is known. A record left behind (the line died, the answer was lost, the host process
+  // died) is resolved by the next print on that register, in this object or any other.
   enum class TEarlierClose {
-    None,          // no close is pending
-    Printed,       // the register counted a receipt since, and its journal's last slot is ours
-    PrintedOther,  // the same, while the receipt held now is another one
-    NotPrinted,    // the register did not count it
-    Unknown,       // the register could not be read: code 2, reported
+    None,           // no close is pending
+    Printed,        // the register printed it, and the receipt held now is the same (the retry)
+    PrintedOther,   // the register printed it, while the receipt held now is another one
+    PrintedLongAgo, // the register printed it, the receipt held now is the same, but the record is
+                    // older than the retry window: the same tables are a new sale
+    NotPrinted,     // the register did not count it
+    Unknown,        // the register could not be asked: code 2, reported; the record stays
   };
-  // Reads the register's receipt counter (and, when it moved by one, the journal slot of the
-  // last sale) and compares them with the record of the earlier close. The record is dropped
+  // Resolves the record of the register (reading its serial number first), lets a closed receipt
+  // that waits for its sanction go onto the paper, and traces the decision. The record is removed
   // unless the answer is Unknown.
   TEarlierClose CheckEarlierClose();
-  // The receipt counter and journal slot the check compared, for the trace.
-  std::int32_t EarlierReceiptNumber() const { return pending_.ReceiptNumber; }
   // Empties the receipt for the next one, as after a complete print: no sales, cash 0, discount 0.
   void EmptyAfterPrint();
   // For a receipt the register has closed: gives it the work sanction to go on, waits for the end
   // of its printing and switches the online mode off; code 0 whatever happens, the receipt being
   // the register's now. False when the register stopped answering on the way.
   bool LetClosedReceiptPrint();
+  // How long a record of an unseen close stands for the cashier's retry of the same receipt: the
+  // setting "ReceiptRetryMinutes" (default 10).
+  std::int64_t RetryWindowMs() const;
 
  private:
   bool Refuse(std::int32_t code);
@@ -127,9 +136,32 @@ class TCheck final : public IReceiptListener {
   bool WaitForPrintingEnd();
   bool Abandon();
   void Progress(int value);
-  // Reads the register's receipt counter and keeps it, with the receipt, before the close.
+  // Reads the register's receipt counter and records it, with the receipt, before the close.
   bool RecordBeforeClose();
-  bool SameReceiptAsPending() const;
+  // The register's serial number, read once per identification; false with code 2 when unread.
+  bool KnowSerial();
+  std::string RecordPath() const;
+  // Takes the register's record from the data folder (it overrides what this object holds).
+  bool LoadRecordOfRegister();
+  void DropRecord();
+  // Whether the register counted the recorded receipt: its counter moved by exactly one and, when
+  // other receipts may have been counted since (`byJournal`), its journal's last slot of the
+  // receipt is the receipt's last sale.
+  enum class TCounted { One, None, Unknown };
+  TCounted CountedSinceRecord(bool byJournal);
+  // Lets a receipt the register closed, or holds closed waiting for its sanction, go onto the paper.
+  void FinishClosedReceiptIfAny();
+  // After a close whose outcome is not certain (its command failed or was refused, or the register
+  // never reported it): the counter tells. True when it printed; otherwise false with `code`
+  // (or 2 when the register cannot be read, the record then kept).
+  bool ResolveUnsureClose(std::int32_t code);
+  // After the register reported the close: true only when the counter moved by exactly one.
+  bool ConfirmCounted();
+  // At the start of a run: a register left waiting for a work sanction is given it.
+  bool ReleaseSanctionWait();
+  // Before the first purchase: the status must show no receipt open; where the model's opening
+  // keys cancel a receipt they are pressed once more. Otherwise code 6, reported, online mode off.
+  bool StatusShowsNoReceipt();
 
   TZTV100K& device_;
   std::vector<TSaleSlot> sales_;
@@ -142,14 +174,8 @@ class TCheck final : public IReceiptListener {
 
   // The first free journal slot the readiness check found (0: not found).
   std::int32_t freeSlotSeen_ = 0;
-  struct TPendingClose {
-    bool Pending = false;
-    std::int32_t ReceiptNumber = 0;
-    std::int32_t FirstFreeSlot = 0;
-    std::vector<TSaleSlot> Sales;
-    std::array<std::string, MaxReceiptLines> Header{}, Footer{};
-    int HeaderCount = 0, FooterCount = 0;
-    int DiscountPercent = 0;
-    bool NonCash = false, IsReturn = false;
-  } pending_;
+  TCloseRecord pending_;
+  bool hasPending_ = false;
+  bool pendingSaved_ = false;  // the record is in the data folder, not only here
+  std::int64_t serial_ = -1;   // -1: not read since the register was identified
 };

@@ -1,23 +1,44 @@
-// A close whose outcome went unseen: what is kept before the close, and how the next print finds
-// out whether the register printed the receipt all the same.
+// A close whose outcome went unseen: the record made before the close, how the register tells
+// whether it printed the receipt (its receipt counter and journal), and how a later print on the
+// same register resolves a record left behind.
 #include "Check.h"
 
+#include "context/DataFolder.h"
+#include "context/Trace.h"
 #include "driver/DeviceErrors.h"
 #include "driver/DriverContext.h"
 #include "driver/Journal.h"
+#include "driver/Status.h"
 #include "driver/ZTV100KClass.h"
+#include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int kSaleOper = 1, kReturnOper = 2;  // the journal's operation kinds of a sale and a return
 constexpr std::int32_t kCounterModulus = 0x10000;  // the receipt counter is two bytes
+constexpr int kReadCalls = 3;                    // a counter or status read is tried three times
+constexpr std::int32_t kDefaultRetryMinutes = 10;
+const char kRetryKey[] = "ReceiptRetryMinutes";
 
 // The cost of a sale in hundredths, half up, as the register writes it into its journal.
 std::int64_t CostCents(const TSaleSlot& s) {
   const std::int64_t cents = s.Price / 100, milli = s.Quantity / 10;
   return (cents * milli + 500) / 1000;
+}
+
+std::int64_t LocalMs(const TDateTime& t) {
+  return ((DaysFromCivil(t.Year, t.Month, t.Day) * 24 + t.Hour) * 60 + t.Minute) * 60000LL + t.Second * 1000LL +
+         t.Millisecond;
+}
+
+template <class Read>
+bool UpToThree(Read read) {
+  for (int i = 0; i < kReadCalls; ++i)
+    if (read()) return true;
+  return false;
 }
 
 }  // namespace
@@ -28,70 +49,224 @@ void TCheck::EmptyAfterPrint() {
   discountPercent_ = 0;
 }
 
-bool TCheck::RecordBeforeClose() {
-  std::int32_t number = 0;
-  if (!device_.GetCheckNumber(number)) return false;
-  pending_.Pending = true;
-  pending_.ReceiptNumber = number;
-  pending_.FirstFreeSlot = freeSlotSeen_;
-  pending_.Sales = sales_;
-  pending_.Header = header_;
-  pending_.Footer = footer_;
-  pending_.HeaderCount = headerCount_;
-  pending_.FooterCount = footerCount_;
-  pending_.DiscountPercent = discountPercent_;
-  pending_.NonCash = NonCash;
-  pending_.IsReturn = isReturn_;
+std::int64_t TCheck::RetryWindowMs() const {
+  const TDriverContext& ctx = device_.Context();
+  std::int32_t minutes = kDefaultRetryMinutes;
+  if (ctx.Settings) minutes = ctx.Settings->ReadInteger(settings::Section(), kRetryKey, kDefaultRetryMinutes);
+  if (minutes < 0) minutes = 0;
+  return static_cast<std::int64_t>(minutes) * 60000;
+}
+
+bool TCheck::KnowSerial() {
+  if (serial_ >= 0) return true;
+  std::int64_t serial = 0;
+  if (!UpToThree([&] { return device_.GetSerialNumber(serial); })) {
+    device_.Context().LastErrorCode = err::Interface;
+    return false;
+  }
+  serial_ = serial;
   return true;
 }
 
-bool TCheck::SameReceiptAsPending() const {
-  const TPendingClose& p = pending_;
-  if (p.Sales.size() != sales_.size() || p.HeaderCount != headerCount_ || p.FooterCount != footerCount_ ||
-      p.Header != header_ || p.Footer != footer_ || p.DiscountPercent != discountPercent_ || p.NonCash != NonCash ||
-      p.IsReturn != isReturn_)
-    return false;
-  for (std::size_t i = 0; i < sales_.size(); ++i) {
-    const TSaleSlot &a = p.Sales[i], &b = sales_[i];
-    if (a.Name != b.Name || a.Price != b.Price || a.Quantity != b.Quantity || a.Section != b.Section) return false;
-  }
+std::string TCheck::RecordPath() const {
+  return serial_ < 0 ? std::string() : CloseRecordPath(device_.Context().DataFolder, serial_);
+}
+
+bool TCheck::RecordBeforeClose() {
+  TDriverContext& ctx = device_.Context();
+  std::int32_t number = 0;
+  if (!KnowSerial() || !UpToThree([&] { return device_.GetCheckNumber(number); })) return false;
+  TCloseRecord r;
+  r.ReceiptNumber = number;
+  r.FirstFreeSlot = freeSlotSeen_;
+  r.Sales = sales_;
+  r.Header = header_;
+  r.Footer = footer_;
+  r.HeaderCount = headerCount_;
+  r.FooterCount = footerCount_;
+  r.DiscountPercent = discountPercent_;
+  r.NonCash = NonCash;
+  r.IsReturn = isReturn_;
+  r.WrittenMs = LocalMs(ctx.Clock->Now());
+  pending_ = r;
+  hasPending_ = true;
+  const std::string path = RecordPath();
+  pendingSaved_ = SaveCloseRecord(path, serial_, r);
+  // Without the data folder the record lives in this object only: a crash now could not be
+  // resolved by the next process, but the sale is not refused for it.
+  if (!pendingSaved_)
+    WriteTrace(ctx, A("Отметка о закрытии чека не записана в папку данных (") + path +
+                        A("): повтор после перезапуска 1С не будет распознан"));
   return true;
+}
+
+void TCheck::DropRecord() {
+  if (hasPending_ && pendingSaved_) RemoveCloseRecord(RecordPath());
+  hasPending_ = false;
+  pendingSaved_ = false;
+}
+
+bool TCheck::LoadRecordOfRegister() {
+  TDriverContext& ctx = device_.Context();
+  const std::string path = RecordPath();
+  TCloseRecord r;
+  switch (LoadCloseRecord(path, serial_, r)) {
+    case TRecordLoad::Loaded:
+      pending_ = r;
+      hasPending_ = true;
+      pendingSaved_ = true;
+      return true;
+    case TRecordLoad::Damaged:
+      // Written as one step, a record is whole or absent; a damaged one is no record of ours.
+      WriteTrace(ctx, A("Отметка о закрытии чека повреждена и не учитывается: ") + path);
+      RemoveCloseRecord(path);
+      break;
+    case TRecordLoad::None:
+      break;
+  }
+  // A record this object saved and no longer finds was resolved by another object.
+  if (hasPending_ && pendingSaved_) hasPending_ = pendingSaved_ = false;
+  return hasPending_;
+}
+
+TCheck::TCounted TCheck::CountedSinceRecord(bool byJournal) {
+  TDriverContext& ctx = device_.Context();
+  std::int32_t number = 0;
+  if (!UpToThree([&] { return device_.GetCheckNumber(number); })) return TCounted::Unknown;
+  const std::int32_t counted = (number - pending_.ReceiptNumber + kCounterModulus) % kCounterModulus;
+  // Not counted: the close never took. Counted more than once: the receipts since are not this
+  // one's to judge.
+  if (counted != 1) return TCounted::None;
+  // Within the call that sent the close nothing else can have been counted since.
+  if (!byJournal) return TCounted::One;
+  // The journal's last slot of the receipt holds its last sale (as far as the journal had room).
+  const std::int32_t first = pending_.FirstFreeSlot;
+  const int count = static_cast<int>(pending_.Sales.size());
+  if (count == 0 || first <= 0) return TCounted::One;
+  const std::int32_t last = std::min<std::int32_t>(first + count - 1, JournalSlots);
+  if (last < first) return TCounted::One;
+  TSlotEJ slot;
+  if (!device_.ReadSlotEJ(last, slot)) {
+    // Nothing written there: another receipt was counted.
+    return ctx.LastErrorCode == err::NoSuchPurchase ? TCounted::None : TCounted::Unknown;
+  }
+  const TSaleSlot& sale = pending_.Sales[static_cast<std::size_t>(last - first)];
+  const bool ours = slot.Oper == (pending_.IsReturn ? kReturnOper : kSaleOper) &&
+                    slot.Credit == (pending_.NonCash ? 1 : 0) && std::llround(slot.Sum * 100) == CostCents(sale);
+  return ours ? TCounted::One : TCounted::None;
+}
+
+void TCheck::FinishClosedReceiptIfAny() {
+  TKKMStatus status;
+  if (!UpToThree([&] { return device_.GetKKMStatus(status); })) return;
+  switch (status.State) {
+    // Closed, or closed and waiting for its sanction: the sanction sends it to the paper, and a
+    // register that counts a receipt only when it prints it has counted it afterwards.
+    case 1: case 9: case 13: case 8: case 20: case 21:
+      LetClosedReceiptPrint();
+      break;
+    default:
+      break;
+  }
 }
 
 TCheck::TEarlierClose TCheck::CheckEarlierClose() {
-  if (!pending_.Pending) return TEarlierClose::None;
   TDriverContext& ctx = device_.Context();
-  std::int32_t number = 0;
-  if (!device_.GetCheckNumber(number)) return TEarlierClose::Unknown;
-  const std::int32_t counted = (number - pending_.ReceiptNumber + kCounterModulus) % kCounterModulus;
-  if (counted != 1) {
-    // Not counted: the close never reached the register. Counted more than once: the receipts
-    // since are not this one's to judge; this one is printed anew.
-    pending_.Pending = false;
-    return TEarlierClose::NotPrinted;
+  if (!KnowSerial()) {
+    // Without the register's number its record cannot be found: nothing is printed blind.
+    WriteTrace(ctx, A("Не удалось прочитать заводской номер кассы; чек не печатается"));
+    device_.ReportError();
+    return TEarlierClose::Unknown;
   }
-  // The journal's last slot of the receipt: its last sale (as far as the journal had room).
-  const std::int32_t first = pending_.FirstFreeSlot;
-  const int count = static_cast<int>(pending_.Sales.size());
-  if (count > 0 && first > 0) {
-    const std::int32_t last = std::min<std::int32_t>(first + count - 1, JournalSlots);
-    if (last >= first) {
-      TSlotEJ slot;
-      if (!device_.ReadSlotEJ(last, slot)) {
-        if (ctx.LastErrorCode != err::NoSuchPurchase) return TEarlierClose::Unknown;
-        pending_.Pending = false;  // nothing written there: another receipt was counted
-        return TEarlierClose::NotPrinted;
-      }
-      const TSaleSlot& sale = pending_.Sales[static_cast<std::size_t>(last - first)];
-      const bool ours = slot.Oper == (pending_.IsReturn ? kReturnOper : kSaleOper) &&
-                        slot.Credit == (pending_.NonCash ? 1 : 0) && std::llround(slot.Sum * 100) == CostCents(sale);
-      if (!ours) {
-        pending_.Pending = false;
-        return TEarlierClose::NotPrinted;
-      }
-    }
+  if (!LoadRecordOfRegister()) return TEarlierClose::None;
+  const std::string counter = A("Чек прошлого вызова ") + (pending_.Sales.empty() ? A("(без покупок) ") : "") +
+                              A("напечатан кассой (счетчик чеков ") + std::to_string(pending_.ReceiptNumber + 1) + ")";
+  FinishClosedReceiptIfAny();
+  switch (CountedSinceRecord(true)) {
+    case TCounted::Unknown:
+      ctx.LastErrorCode = err::Interface;
+      device_.ReportError();
+      WriteTrace(ctx, A("Не удалось узнать у кассы, напечатан ли чек прошлого вызова; чек не печатается"));
+      return TEarlierClose::Unknown;
+    case TCounted::None:
+      DropRecord();
+      WriteTrace(ctx, A("Чек прошлого вызова кассой не напечатан"));
+      return TEarlierClose::NotPrinted;
+    case TCounted::One:
+      break;
   }
-  pending_.Pending = false;
-  // Tables that describe another receipt are another sale: it prints after the earlier one.
-  return SameReceiptAsPending() ? TEarlierClose::Printed : TEarlierClose::PrintedOther;
+  TCloseRecord now;
+  now.Sales = sales_;
+  now.Header = header_;
+  now.Footer = footer_;
+  now.HeaderCount = headerCount_;
+  now.FooterCount = footerCount_;
+  now.DiscountPercent = discountPercent_;
+  now.NonCash = NonCash;
+  now.IsReturn = isReturn_;
+  const bool same = pending_.SameReceipt(now);
+  const std::int64_t age = LocalMs(ctx.Clock->Now()) - pending_.WrittenMs;
+  const std::int64_t window = RetryWindowMs();
+  DropRecord();
+  if (!same) {
+    WriteTrace(ctx, counter + A("; таблицы описывают другой чек"));
+    return TEarlierClose::PrintedOther;
+  }
+  // A clock set back makes the age negative: it is still the same sitting at the register.
+  if (age > window) {
+    WriteTrace(ctx, counter + A("; с тех пор прошло больше ") + std::to_string(window / 60000) +
+                        A(" мин., тот же чек печатается как новая продажа"));
+    return TEarlierClose::PrintedLongAgo;
+  }
+  WriteTrace(ctx, counter + A(", повторно не печатается"));
+  return TEarlierClose::Printed;
+}
+
+bool TCheck::ResolveUnsureClose(std::int32_t code) {
+  TDriverContext& ctx = device_.Context();
+  FinishClosedReceiptIfAny();
+  switch (CountedSinceRecord(false)) {
+    case TCounted::One:
+      DropRecord();
+      WriteTrace(ctx, A("Касса напечатала чек, хотя ответ на его закрытие не получен (счетчик чеков ") +
+                          std::to_string(pending_.ReceiptNumber + 1) + ")");
+      EmptyAfterPrint();
+      ctx.LastErrorCode = err::Ok;
+      return true;
+    case TCounted::None:
+      // Certainly not printed: the failure stands as it came, and code 10 may run the receipt again.
+      DropRecord();
+      ctx.LastErrorCode = code;
+      return false;
+    case TCounted::Unknown:
+      break;
+  }
+  WriteTrace(ctx, A("Не удалось узнать у кассы, напечатан ли чек; он не будет напечатан повторно, пока касса не ответит"));
+  device_.SetLinkMode(0);
+  ctx.LastErrorCode = err::Interface;
+  device_.ReportError();
+  return false;
+}
+
+bool TCheck::ConfirmCounted() {
+  TDriverContext& ctx = device_.Context();
+  switch (CountedSinceRecord(false)) {
+    case TCounted::One:
+      DropRecord();
+      ctx.LastErrorCode = err::Ok;
+      return true;
+    case TCounted::None:
+      DropRecord();
+      WriteTrace(ctx, A("Касса не засчитала чек: счетчик чеков не изменился"));
+      device_.SetLinkMode(0);
+      ctx.LastErrorCode = err::ReceiptNotPrinted;
+      device_.ReportError();
+      return false;
+    case TCounted::Unknown:
+      break;
+  }
+  WriteTrace(ctx, A("Не удалось прочитать счетчик чеков после закрытия чека; чек не будет напечатан повторно, пока касса не ответит"));
+  ctx.LastErrorCode = err::Interface;
+  device_.ReportError();
+  return false;
 }

@@ -31,14 +31,12 @@ const char* OpeningKeys(std::uint8_t model) {
   }
 }
 
-// Whether the model's opening keys cancel a receipt the register holds. The other models have
-// no key sequence known to do so.
+}  // namespace
+
 bool OpeningKeysCancel(std::uint8_t model) {
   const char* keys = OpeningKeys(model);
   return keys && std::string(keys) == "СБ,СБ";
 }
-
-}  // namespace
 
 bool TCheck::Execute(bool checkState) {
   // Bounded: the register's cancellation (code 10) earns a new run, three runs in all.
@@ -67,10 +65,12 @@ void TCheck::Progress(int value) {
 bool TCheck::PassPurchases(bool checkState) {
   TDriverContext& ctx = device_.Context();
   cash_ = 0;
+  if (!ReleaseSanctionWait()) return false;
   if (const char* keys = OpeningKeys(device_.ModelCode)) {
     if (!device_.PressKeys(A(keys))) return Abandon();
     ctx.Clock->Sleep(kAfterOpeningKeysMs);
   }
+  if (!StatusShowsNoReceipt()) return false;
   if (checkState && !CheckReadyForReceipt()) {
     device_.ReportError();
     return false;

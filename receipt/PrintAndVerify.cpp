@@ -127,23 +127,27 @@ bool TCheck::PrintAndVerify() {
   if (device_.ModelCode == kComparedModel && device_.FirmwareId == kComparedFirmware && !ComparePurchaseBuffer())
     return false;
   if (!RecordBeforeClose()) return Abandon();
+  // From the close on, a failure does not say the receipt was not printed: the register may have
+  // taken the close and lost only its answer, or refused a repeated close frame because it had
+  // closed the receipt already. Its receipt counter tells.
   if (NonCash) {
     WriteTrace(ctx, A("Безналичный чек"));
     if (!device_.CloseCreditCheck()) {
-      // The register's refusal is an answer: the receipt is not closed. Any other failure may
-      // have come after the register took the close.
-      if (ctx.LastErrorCode == err::NotReady) pending_.Pending = false;
+      const std::int32_t code = ctx.LastErrorCode;
       device_.ReportError();
       device_.SetLinkMode(0);
-      return false;
+      return ResolveUnsureClose(code);
     }
   } else {
     WriteTrace(ctx, A("Вывод чека"));
-    if (!device_.PressKeys(A("ВВ"))) return Abandon();
+    if (!device_.PressKeys(A("ВВ"))) return ResolveUnsureClose(err::Interface);
   }
-  if (!WaitForClose()) return false;
-  pending_.Pending = false;
-  if (LetClosedReceiptPrint()) EmptyAfterPrint();
+  if (!WaitForClose()) return ResolveUnsureClose(err::ReceiptNotPrinted);
+  // A register that shows its idle state as a closed one is not taken at its word: the receipt
+  // is printed when the register has counted it.
+  const bool printed = LetClosedReceiptPrint();
+  if (!ConfirmCounted()) return false;
+  if (printed) EmptyAfterPrint();
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "driver/DeviceErrors.h"
 #include "driver/Journal.h"
+#include "driver/Status.h"
 #include "driver/ZTV100KClass.h"
 #include "driver/DriverContext.h"
 #include "context/Trace.h"
@@ -21,6 +22,18 @@ bool ChecksCashMode(std::uint8_t model) {
     default: return false;
   }
 }
+
+// The states in which the register holds no receipt: idle, or its last receipt reported closed.
+// Every other state is a receipt begun (a purchase requested or taken, the total shown, a close
+// waiting for its sanction) or a state no receipt may start from.
+bool NoReceiptState(std::uint8_t state) { return state == 0 || state == 1 || state == 9 || state == 13; }
+
+bool WaitsForSanction(std::uint8_t state) { return state == 7 || state == 8 || state == 20 || state == 21; }
+
+bool ClosedWaitingForSanction(std::uint8_t state) { return state == 8 || state == 20 || state == 21; }
+
+constexpr int kStatusCalls = 3;
+constexpr std::uint32_t kAfterCancelMs = 100;
 
 constexpr std::uint8_t kBufferModel = 2;
 constexpr std::uint16_t kBufferFirmware = 0x1001;
@@ -64,9 +77,64 @@ bool TCheck::CheckReadyForReceipt() {
   return true;
 }
 
+bool TCheck::ReleaseSanctionWait() {
+  TDriverContext& ctx = device_.Context();
+  TKKMStatus status;
+  bool read = false;
+  for (int call = 0; call < kStatusCalls && !read; ++call) read = device_.GetKKMStatus(status);
+  if (!read) return Abandon();
+  if (!WaitsForSanction(status.State)) return true;
+  // A purchase taken, or a closed receipt, whose sanction never got through: the register takes
+  // no key until it has it. A closed receipt is the register's: the sanction prints it.
+  WriteTrace(ctx, A("Касса ждет разрешения работы (состояние ") + std::to_string(status.State) +
+                      A("), разрешение отправлено"));
+  if (ClosedWaitingForSanction(status.State)) {
+    LetClosedReceiptPrint();
+  } else if (!device_.SanctionOfWork()) {
+    return Abandon();
+  }
+  read = false;
+  for (int call = 0; call < kStatusCalls && !read; ++call) read = device_.GetKKMStatus(status);
+  if (!read) return Abandon();
+  if (!WaitsForSanction(status.State)) return true;
+  WriteTrace(ctx, A("Касса не выходит из ожидания разрешения работы (состояние ") + std::to_string(status.State) +
+                      A("): выключите и включите кассу, затем повторите печать"));
+  device_.SetLinkMode(0);
+  ctx.LastErrorCode = err::NotInitialCashMode;
+  device_.ReportError();
+  return false;
+}
+
+bool TCheck::StatusShowsNoReceipt() {
+  TDriverContext& ctx = device_.Context();
+  TKKMStatus status;
+  for (int pass = 0; pass < 2; ++pass) {
+    bool read = false;
+    for (int call = 0; call < kStatusCalls && !read; ++call) read = device_.GetKKMStatus(status);
+    if (!read) {
+      device_.SetLinkMode(0);
+      ctx.LastErrorCode = err::Interface;
+      device_.ReportError();
+      return false;
+    }
+    if (NoReceiptState(status.State)) return true;
+    if (pass > 0 || !OpeningKeysCancel(device_.ModelCode)) break;
+    // The opening keys were pressed at the start of the run; a receipt still open gets them again.
+    if (!device_.PressKeys(A("СБ,СБ"))) return Abandon();
+    ctx.Clock->Sleep(kAfterCancelMs);
+  }
+  WriteTrace(ctx, A("На кассе открыт чек (состояние ") + std::to_string(status.State) +
+                      A("): отмените его на кассе и повторите печать"));
+  device_.SetLinkMode(0);
+  ctx.LastErrorCode = err::NotInitialCashMode;
+  device_.ReportError();
+  return false;
+}
+
 bool TCheck::RegisterHoldsNoReceipt(bool modeChecked) {
   TDriverContext& ctx = device_.Context();
   // The purchases of an earlier run that the register still holds would print with this one's.
+  // Its status has been read already; its mode byte and purchase buffer show them on some models.
   if (!modeChecked && ChecksCashMode(device_.ModelCode) && !device_.CheckCashMode()) {
     device_.ReportError();
     return false;

@@ -284,20 +284,27 @@ TEST_F(PelarcomReceipt, FailedReceiptClosesThePortAndTheNextOneNeedsTakePort) {
   EXPECT_EQ(PrnCheck(), TValue::Int(1));
 }
 
-TEST_F(PelarcomReceipt, ReceiptClosedByTheRegisterIsASuccessEvenWithoutItsCounters) {
+// A receipt is reported printed when the register has counted it. A register that goes silent
+// as it prints cannot say so: the call fails, and the cashier's retry, once the register answers
+// again, prints nothing and reports the receipt printed.
+TEST_F(PelarcomReceipt, ReceiptTheRegisterCannotConfirmIsNotReportedPrintedAndItsRetryPrintsNothing) {
   reg->SetReceiptNumber(41);
   ASSERT_EQ(PrnCheck(), TValue::Int(1));
   ASSERT_EQ(Prop(propCheckNum), TValue::Int(42));
   reg->Dialogue.Faults.SilentAfterClose = true;  // it prints, then answers nothing any more
+  EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  EXPECT_EQ(LastError(), 2);
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 2);
+  const auto texts = Texts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find(A("Не удалось прочитать счетчик чеков после закрытия чека")) != std::string::npos;
+  }));
+  reg->Dialogue.Faults.SilentAfterClose = false;
+  reg->DeafUntilMs = 0;  // the line is mended
+  ASSERT_EQ(Call(mTakePort), TValue::Int(1));
   EXPECT_EQ(PrnCheck(), TValue::Int(1));
   EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 2);
-  EXPECT_EQ(Prop(propKLNum), TValue::Int(0));
-  EXPECT_EQ(Prop(propCheckNum), TValue::Int(0)) << "not the number of the receipt before";
-  const auto texts = Texts();
-  ASSERT_GE(texts.size(), 2u);
-  EXPECT_EQ(texts[texts.size() - 2],
-            A("Чек закрыт на кассе, но номера смены и чека не прочитаны: (2) Ошибка интерфейса с ККМ."));
-  EXPECT_EQ(texts.back(), A("Чек напечатан: смена 0, чек 0"));
+  EXPECT_EQ(Prop(propCheckNum), TValue::Int(43));
 }
 
 TEST_F(PelarcomReceipt, OnlineModeRefusedIsALinkFailure) {
@@ -378,8 +385,8 @@ TEST_F(PelarcomReceipt, ReceiptWhoseCloseWentUnseenIsPrintedOnce) {
     const char* traced;
   };
   const Case cases[] = {
-      {"every reply to the close garbled",
-       [](TRegisterModel& r) { r.Faults.push_back(TFault{0x19, r.FramesOf(0x19) + 1, 10, TFaultKind::BadChecksum}); }, true,
+      {"silent from the close on, after taking it",
+       [](TRegisterModel& r) { r.Outages.push_back({K::SilentAfter, r.FramesTaken + 1, 20000, 0x19}); }, true,
        "повторно не печатается"},
       {"silent from the close on, before taking it",
        [](TRegisterModel& r) { r.Outages.push_back({K::SilentBefore, r.FramesTaken + 1, 20000, 0x19}); }, false,
@@ -414,20 +421,26 @@ TEST_F(PelarcomReceipt, UnseenCloseThatCannotBeCheckedPrintsNothingAndOtherTable
   UseRegister("100K-1002");
   ASSERT_EQ(Call(mTakePort), TValue::Int(1));
   ASSERT_EQ(obj.SetPropVal(propCredit, TValue::Int(1)), 0);
-  reg->Faults.push_back(TFault{0x19, reg->FramesOf(0x19) + 1, 10, TFaultKind::BadChecksum});
+  // The register takes the close and answers nothing for a minute.
+  reg->Outages.push_back({TRegisterModel::TOutage::TKind::SilentAfter, reg->FramesTaken + 1, 60000, 0x19});
   EXPECT_EQ(PrnCheck(), TValue::Int(0));
+  EXPECT_EQ(LastError(), 2);
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0) << "closed, waiting for its sanction";
+  clock.Advance(60000);
+  // The register answers again, but its journal stays dark: the counter moved, and whether by
+  // this receipt cannot be told.
+  reg->Faults.clear();
+  reg->Faults.push_back(TFault{0x16, reg->FramesOf(0x16) + 1, 1000, TFaultKind::NoEcho});
   ASSERT_EQ(Call(mTakePort), TValue::Int(1));
-  // The register answers no memory read: whether the receipt was printed cannot be known.
-  reg->Faults.push_back(TFault{0x06, reg->FramesOf(0x06) + 1, 10, TFaultKind::NoEcho});
   EXPECT_EQ(PrnCheck(), TValue::Int(0));
   EXPECT_EQ(LastError(), 2);
   const auto texts = Texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(),
                       A("Не удалось узнать у кассы, напечатан ли чек прошлого вызова; чек не печатается")),
             texts.end());
-  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0);
-  // Another receipt in the tables is another sale: it prints once the register has let the
-  // earlier one out, which it had closed.
+  EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1) << "the closed receipt got its sanction";
+  reg->Faults.clear();
+  // Another receipt in the tables is another sale: it prints after the earlier one.
   WriteBody(Body().Add({Dos("Соль"), "12.00", "2", "4"}));
   ASSERT_EQ(Call(mTakePort), TValue::Int(1));
   EXPECT_EQ(PrnCheck(), TValue::Int(1));

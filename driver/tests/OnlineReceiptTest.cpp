@@ -27,6 +27,9 @@ struct OnlineCommands : TEmulatorFixture {
     OpenWithMap(1);
     drv.NetworkNumber = 0;
     drv.ModelCode = model;
+    // These tests read the frames of single commands: the register takes a close with no
+    // receipt begun.
+    reg.Dialogue.Behaviour.RefusesCloseWithoutReceipt = false;
   }
   // The data bytes the call put on the line, and its result.
   Bytes Sent(const std::function<bool()>& call, bool expected = true) {

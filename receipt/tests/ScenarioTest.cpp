@@ -288,10 +288,10 @@ const Failure kFailures[] = {
     {"memory read fails in the readiness check",
      [](TScenarioFixture& s) { s.reg.Faults.push_back({0x06, s.reg.FramesOf(0x06) + 1, 100, TFaultKind::NoEcho}); },
      err::Interface, "ERROR Ошибка чтения внешнего ОЗУ $47E5"},
-    {"non-cash close never answered",
+    {"non-cash close never answered and not taken",
      [](TScenarioFixture& s) {
        s.r.NonCash = true;
-       s.reg.Faults.push_back({0x19, 1, 100, TFaultKind::NoEcho});
+       s.reg.Faults.push_back({0x19, 1, 100, TFaultKind::Ignored});
      },
      err::Interface, "ERROR CloseCreditCheck ошибка вызова ф-ции"},
     {"not in the initial state of the cash mode", [](TScenarioFixture& s) { s.reg.SetMode(3); }, err::NotInitialCashMode,
@@ -347,18 +347,25 @@ TEST_F(Plain, FailedJournalSearchIsPassedOver) {
   EXPECT_EQ(reg.Dialogue.ReceiptsPrinted, 1);
 }
 
-TEST_F(Plain, SilenceAfterTheCloseStillSucceeds) {
+// A register that stops answering once it has taken the close cannot confirm the receipt: the run
+// fails with 2 and keeps its record, which the next print resolves once the register answers.
+TEST_F(Plain, SilenceAfterTheCloseIsNoSuccessAndTheRecordStays) {
   Sale("A", 1, 1, 1);
   Sale("B", 1, 1, 1);
   reg.Dialogue.Faults.SilentAfterClose = true;
   const auto start = Now();
-  EXPECT_TRUE(r.Execute(true));
+  EXPECT_FALSE(r.Execute(true));
+  EXPECT_EQ(ctx.LastErrorCode, err::Interface);
   EXPECT_GT(Now() - start, 13300u) << "the wait for the end of printing: 1300 + 12000 ms";
   EXPECT_EQ(r.Count(), 2) << "not emptied";
   EXPECT_TRUE(ctx.TraceEnabled);
   EXPECT_FALSE(Traced("Вывод чека завершен"));
   EXPECT_EQ(reg.Dialogue.ReceiptsPrinted, 1);
   for (const std::string& t : Trace()) EXPECT_EQ(t.find("ERROR Ошибка чтения внешнего ОЗУ $0000"), std::string::npos);
+  reg.DeafUntilMs = 0;
+  reg.Dialogue.Faults.SilentAfterClose = false;
+  EXPECT_EQ(r.CheckEarlierClose(), TCheck::TEarlierClose::Printed);
+  EXPECT_EQ(reg.Dialogue.ReceiptsPrinted, 1);
 }
 
 TEST_F(Plain, TraceStaysOffWhenItWasOff) {
