@@ -171,6 +171,72 @@ TDrawnFaults DrawFaults(TSimRandom& rnd, int sales) {
   return f;
 }
 
+// Faults of the close, the keys, the sanction and the 1C process. They are drawn from a stream of
+// their own, for a share of the receipts the faults above left alone, so that every receipt those
+// faults strike stays the receipt it was for its seed.
+void DrawLateFault(TSimRandom& rnd, TDrawnFaults& f, int sales) {
+  if (f.Kind != "none" || !rnd.Percent(50)) return;
+  const auto p = rnd.Range(0, 99);
+  if (p < 30) {
+    f.Kind = "close taken, its answer lost";
+    // Once (the frame sent again is refused or finds nothing to do) or for every try of it.
+    f.CloseAnswersLost = rnd.Percent(50) ? 1 : static_cast<int>(rnd.Range(2, 12));
+    static const TFaultKind kLost[] = {TFaultKind::NoEcho, TFaultKind::NoReply, TFaultKind::WrongEcho};
+    f.CloseAnswerLost = kLost[rnd.Range(0, 2)];
+    f.MayHideOutcome = true;
+  } else if (p < 42) {
+    f.Kind = "total key does nothing";
+    f.CloseNeedsTotal = true;
+    f.Dialogue.KeysIgnored[22] = static_cast<int>(rnd.Range(1, 3));
+  } else if (p < 54) {
+    // The keys the receipt is made with: "0" (the opening keys of some models), the return key,
+    // the total, the reset and the close.
+    static const std::uint8_t kKeys[] = {0, 17, 22, 23, 31};
+    const std::uint8_t k = kKeys[rnd.Range(0, 4)];
+    f.Kind = "key ignored";
+    f.Dialogue.KeysIgnored[k] = static_cast<int>(rnd.Range(1, 3));
+    f.MayHideOutcome = true;
+  } else if (p < 66) {
+    f.Kind = "sanction frame ignored";
+    f.Replies.push_back(TFault{0x0F, static_cast<int>(rnd.Range(1, sales + 4)), static_cast<int>(rnd.Range(1, 3)),
+                               TFaultKind::Ignored});
+    f.MayHideOutcome = true;
+  } else {
+    // The dead process sends nothing more: the register hears nothing from the drawn frame on,
+    // whether it took that frame or not, or from the close it took. The register itself is
+    // sound; the sim lets it be heard again when 1C is started anew.
+    using K = TRegisterModel::TOutage::TKind;
+    const std::int64_t frames = 60 + 7 * static_cast<std::int64_t>(sales);
+    const auto q = rnd.Range(0, 9);
+    if (q < 7) {
+      f.Kind = q < 4 ? "1C dies: silent after a frame" : "1C dies: silent before a frame";
+      f.Outages.push_back({q < 4 ? K::SilentAfter : K::SilentBefore, static_cast<std::uint64_t>(rnd.Range(1, frames)), 0});
+    } else {
+      f.Kind = "1C dies: at the close";
+      f.DiesAtClose = true;
+    }
+    f.ProcessDies = true;
+    f.RestartMs = static_cast<std::uint64_t>(rnd.Range(20000, 300000));
+    f.MayHideOutcome = true;
+  }
+}
+
+// Where the register differs from the one the driver was first written against: each value one a
+// register of the family may plausibly show. A register that showed an open receipt neither in
+// its status nor in its mode byte could not be told from an idle one by any program; it is drawn
+// only where the opening keys cancel a receipt whatever the register shows.
+void DrawBehaviour(TSimRandom& rnd, TDrawnReceipt& r) {
+  TDialogueBehaviour& b = r.Behaviour;
+  if (rnd.Percent(40)) return;
+  b.ModeFollowsReceipt = !rnd.Percent(40);
+  b.StatusShowsReceipt = !rnd.Percent(30);
+  if (!b.ModeFollowsReceipt && !b.StatusShowsReceipt && !KeysCancelReceipt(r.Profile)) b.StatusShowsReceipt = true;
+  b.IdleState = rnd.Percent(40) ? 1 : 0;
+  b.RefusesCloseWithoutReceipt = !rnd.Percent(40);
+  b.CloseNeedsTotal = rnd.Percent(40);
+  b.SanctionBlocksKeys = !rnd.Percent(40);
+}
+
 TTable BodyTable(bool withSection) {
   std::vector<dbftest::TField> fields = {{"NAME", 'C', 40}, {"PRICE", 'N', 12, 2}, {"KOLVO", 'N', 10, 3}};
   if (withSection) fields.push_back({"OTDEL", 'N', 2});
@@ -319,16 +385,24 @@ const char* MethodName(TMethod m) {
   }
 }
 
+bool KeysCancelReceipt(const std::string& profile) {
+  // 100F has no opening keys, the MK models press "0,0".
+  return profile != "100F" && profile != "100MK" && profile != "100MK-01";
+}
+
 TDrawnReceipt DrawReceipt(std::uint64_t seed) {
   TSimRandom rnd(seed);
   TDrawnReceipt r;
   r.Seed = seed;
   DrawRegister(rnd, r);
+  TSimRandom late(seed ^ 0x5EC0DA7E5EC0DA7Eull);
+  DrawBehaviour(late, r);
   // Which object prints is drawn apart from the rest, so that the receipt-online receipts of a
   // seed stay the receipts they were before the fiscal object joined.
   TSimRandom which(seed ^ 0xF15CA1F15CA1F15Cull);
   if (which.Percent(25)) {
     DrawFiscal(rnd, r);
+    DrawLateFault(late, r.Faults, static_cast<int>(r.F.Lines.size()));
     return r;
   }
 
@@ -357,6 +431,7 @@ TDrawnReceipt DrawReceipt(std::uint64_t seed) {
   r.DrawerCents = rnd.Percent(90) ? total + rnd.Range(0, 10000000) : rnd.Range(0, total);
 
   r.Faults = DrawFaults(rnd, static_cast<int>(r.Sales.size()));
+  DrawLateFault(late, r.Faults, static_cast<int>(r.Sales.size()));
   // A refused non-cash close needs a non-cash receipt to refuse.
   if (r.Faults.Dialogue.CreditClosesRefused > 0 && r.Method == TMethod::PrnCheck && r.Credit == 0) r.Credit = 1;
   return r;
@@ -402,10 +477,28 @@ void ApplyToRegister(const TDrawnReceipt& r, TRegisterModel& reg, TEmulatedLine&
   reg.BusyAnswers = f.Busy;
   reg.RefusedAnswers = f.Refused;
   reg.Dialogue.Faults = f.Dialogue;
+  reg.Dialogue.Behaviour = r.Behaviour;
+  if (f.CloseNeedsTotal) reg.Dialogue.Behaviour.CloseNeedsTotal = true;
+  reg.SetState(reg.Dialogue.Behaviour.IdleState);
   if (f.ModeNotInitial) reg.SetMode(3);
   if (f.ControlTape) reg.Ram[reg.Layout().TapeFlag1] = 1;
   if (f.JournalFull)
     for (int slot = r.JournalUsed + 1; slot <= 2000; ++slot) reg.WriteSlot(slot, old);
+}
+
+std::string BehaviourText(const TDialogueBehaviour& b) {
+  const TDialogueBehaviour first;
+  std::string s;
+  const auto add = [&](bool differs, const char* what) {
+    if (differs) s += (s.empty() ? "" : ", ") + std::string(what);
+  };
+  add(b.ModeFollowsReceipt != first.ModeFollowsReceipt, "mode byte does not show a receipt");
+  add(b.StatusShowsReceipt != first.StatusShowsReceipt, "status does not show a receipt");
+  add(b.IdleState != first.IdleState, "idle state 1");
+  add(b.RefusesCloseWithoutReceipt != first.RefusesCloseWithoutReceipt, "a repeated non-cash close taken quietly");
+  add(b.CloseNeedsTotal != first.CloseNeedsTotal, "close needs the total");
+  add(b.SanctionBlocksKeys != first.SanctionBlocksKeys, "keys taken while a sanction is due");
+  return s;
 }
 
 std::string Describe(const TDrawnReceipt& r) {
@@ -417,7 +510,8 @@ std::string Describe(const TDrawnReceipt& r) {
                   r.SanctionBeforeClose ? " (sanction before the close)" : "", f.Lines.size(), f.Cash, f.Card1, f.Card2,
                   f.Egais == TDrawnFiscal::TEgais::None ? "none" : f.Egais == TDrawnFiscal::TEgais::BeforeClose ? "before the close" : "after the close",
                   r.Faults.Kind.c_str());
-    return buf;
+    const std::string b = BehaviourText(r.Behaviour);
+    return b.empty() ? buf : buf + ("; register: " + b);
   }
   int deleted = 0;
   for (const TDrawnSale& s : r.Sales) deleted += s.Deleted;
@@ -429,5 +523,6 @@ std::string Describe(const TDrawnReceipt& r) {
                                                  : r.Damage == TDamage::FileCutShort ? ", the file cut short"
                                                                                     : ", no OTDEL field",
                 r.Header.size(), r.Footer.size(), r.Discount, r.Credit, r.Faults.Kind.c_str());
-  return buf;
+  const std::string b = BehaviourText(r.Behaviour);
+  return b.empty() ? buf : buf + ("; register: " + b);
 }

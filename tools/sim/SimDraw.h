@@ -3,6 +3,8 @@
 // receipt tables as the 1C configuration writes them (live, deleted and damaged records), the
 // object's properties, and the faults of the line and the register.
 #include "emulator/EmulatedLine.h"
+#include "emulator/Faults.h"
+#include "emulator/ReceiptDialogue.h"
 #include "emulator/RegisterModel.h"
 
 #include <cstdint>
@@ -54,6 +56,19 @@ struct TDrawnFaults {
   int Busy = 0, Refused = 0;
   TDialogueFaults Dialogue;
   bool ModeNotInitial = false, ControlTape = false, JournalFull = false;
+  // The register closes the receipt and the answer to the frame that closed it (the echo of the
+  // transit carrying the close key, or the non-cash close's reply) is lost this many times in a
+  // row, as `CloseAnswerLost` loses it.
+  int CloseAnswersLost = 0;
+  TFaultKind CloseAnswerLost = TFaultKind::NoReply;
+  // The total key does nothing on a register whose close key needs the total shown.
+  bool CloseNeedsTotal = false;
+  // The 1C process dies: the line goes silent at the outage drawn with it, the call fails, and
+  // the objects and their context are gone without Done; 1C is started again this long after
+  // and the cashier tries the same tables again.
+  bool ProcessDies = false;
+  bool DiesAtClose = false;  // the register takes the close and hears nothing after it
+  std::uint64_t RestartMs = 0;
   // Whether the outcome of a call may be unknown to the program after this fault (it can strike
   // after the close was asked for).
   bool MayHideOutcome = false;
@@ -84,6 +99,7 @@ struct TDrawnReceipt {
   bool Fiscal = false;             // through the fiscal-register object (else the receipt-online one)
   TDrawnFiscal F;
   std::string Profile;             // the register's firmware profile
+  TDialogueBehaviour Behaviour;    // where this register differs from the first one known
   bool SanctionBeforeClose = false;
   bool DiscountSetting = true;     // the register's "Разрешение скидки"
   std::int64_t DrawerCents = 0;
@@ -102,11 +118,17 @@ struct TDrawnReceipt {
   TDrawnFaults Faults;
 };
 
+// Whether the model's opening keys ("СБ,СБ") cancel a receipt left open on the register; where
+// they do not, only a hand at the register clears it.
+bool KeysCancelReceipt(const std::string& profile);
+
 // Draws receipt `seed` completely; the same seed always gives the same receipt.
 TDrawnReceipt DrawReceipt(std::uint64_t seed);
 // Writes Check.dbf (unless the method is PrnP), CheckZG.dbf and CheckKN.dbf into `folder`.
 void WriteTables(const TDrawnReceipt& r, const std::string& folder);
 // Puts the drawn register state and faults on the register and the line.
 void ApplyToRegister(const TDrawnReceipt& r, TRegisterModel& reg, TEmulatedLine& line);
+// The register's behaviours where they are not the first register's ("" when they all are).
+std::string BehaviourText(const TDialogueBehaviour& b);
 // One line for a person: model, method, sales, faults.
 std::string Describe(const TDrawnReceipt& r);

@@ -36,13 +36,14 @@ int QrCodesOnTape(const TRegisterModel& reg) {
 void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
   using namespace fiscal;
   TSession& s = *session_;
-  Truvivuzer0282& obj = *s.Fiscal;
   TVirtualClock& clock = *s.Clock;
   TakeTrace(traceFolder_);
   const TDrawnFiscal& f = r.F;
   TFiscalStats& fs = stats.Fiscal;
   ++fs.Receipts;
   ++stats.Faults[r.Faults.Kind];
+  TOutcomeTally& tally = fs.Outcomes[r.Faults.Kind];
+  ++tally.Receipts;
   const TFiscalExpected expected = ExpectFiscal(r);
   const bool faultless = r.Faults.Kind == "none";
   const std::uint64_t start = clock.TickMs();
@@ -68,11 +69,11 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
     const int qrBefore = QrCodesOnTape(*s.Register);
     const std::uint64_t t0 = clock.TickMs();
     TValue result;
-    if (obj.CallAsFunc(method, result, p) == 0 && result.kind == TValue::Kind::Bool) c.Value = result.b ? 1 : 0;
+    if (s.Fiscal->CallAsFunc(method, result, p) == 0 && result.kind == TValue::Kind::Bool) c.Value = result.b ? 1 : 0;
     const std::uint64_t took = clock.TickMs() - t0;
     TValueParams none({TValue()});
     TValue code;
-    obj.CallAsFunc(mGetLastError, code, none);
+    s.Fiscal->CallAsFunc(mGetLastError, code, none);
     c.Code = code.i;
     c.DriverCode = s.Ctx->LastErrorCode;
     const std::vector<std::string> trace = TakeTrace(traceFolder_);
@@ -88,6 +89,9 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
     if (method != mCloseCheck && c.PrintedDuring != 0) violation(name + " printed a receipt");
     if (c.QrDuring > 1) violation(name + " printed " + std::to_string(c.QrDuring) + " QR codes");
     if (c.QrDuring > 0 && !expected.Egais) violation(name + " printed a QR code no ЕГАИС line asked for");
+    // A register stopped over a receipt it holds open: the cashier must clear it by hand.
+    if (c.Value == 0 && c.DriverCode == 6 && HoldsOpenReceipt(*s.Register))
+      Count(tally, KeysCancelReceipt(r.Profile) ? &TOutcomeTally::StuckKeysCould : &TOutcomeTally::StuckByHand, r.Seed);
     if (verbose) {
       std::printf("  %s -> %d, code %d, %llu ms virtual, %zu receipt(s) and %d QR code(s) printed\n", name.c_str(), c.Value,
                   c.Code, static_cast<unsigned long long>(took), c.PrintedDuring, c.QrDuring);
@@ -112,7 +116,21 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
 
   std::u16string id;
   std::string hidden;  // the kind of the failed call after which a receipt turned out printed
-  bool succeeded = false, refused = false, egaisPrinted = false;
+  bool succeeded = false, refused = false, egaisPrinted = false, died = false, nothingPrinted = false;
+  // After a failed call: the 1C process dies here when its silence has begun. The new process
+  // opens the device again and 1C's fiscal driver gives the receipt from its first line; the
+  // cashier gets one more try at least.
+  const auto dieIfSilent = [&](int& attempt) {
+    if (died || !r.Faults.ProcessDies || !ProcessSilent(*s.Register)) return false;
+    died = true;
+    ++stats.ProcessDeaths;
+    if (verbose) std::printf("  the 1C process dies; started again %llu ms later\n", static_cast<unsigned long long>(r.Faults.RestartMs));
+    KillProcess(r);
+    TakeTrace(traceFolder_);
+    id.clear();
+    attempt = std::min(attempt, kTries - 1);
+    return true;
+  };
   int egaisCalls = 0;  // the calls that answered true where the print-out was due
   const auto sendEgais = [&]() {
     const std::u16string lines[] = {u"ШТРИХКОД:" + f.Link, u"КПП: " + f.Kpp, f.Signature1, f.Signature2};
@@ -136,6 +154,7 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
       const TCall open = call(mOpen, p, FiscalOpenLimitMs());
       if (open.Value != 1) {
         if (faultless) violation("Open failed without a fault: code " + std::to_string(open.Code));
+        dieIfSilent(attempt);
         continue;
       }
       id = p.Values()[1].text;
@@ -145,6 +164,7 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
     const TCall oc = call(mOpenCheck, openCheck, FiscalOpenCheckLimitMs());
     if (oc.Value != 1) {
       if (faultless) violation("OpenCheck failed without a fault: code " + std::to_string(oc.Code));
+      dieIfSilent(attempt);
       continue;
     }
     // Before anything printed, the next receipt's number follows the register's counter.
@@ -184,6 +204,13 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
                     std::to_string(expected.Receipts.size()) + " receipts printed");
         else if (c.PrintedDuring == 0 && before == 0 && !expected.Receipts.empty())
           violation("success without a receipt");
+        // A success is exactly the receipts due on the tape, whichever call printed them.
+        if (expected.Kind == TFiscalExpected::TKind::Prints && s.Printed.empty()) nothingPrinted = true;
+        if (s.Printed.size() > expected.Receipts.size())
+          violation("CloseCheck succeeded with " + std::to_string(s.Printed.size()) + " receipts printed for " +
+                    std::to_string(expected.Receipts.size()));
+        else if (s.Register->Dialogue.ReceiptsPrinted != static_cast<int>(s.Printed.size()))
+          violation("CloseCheck succeeded with a receipt closed and not on the paper");
         break;
       }
       if (expected.Kind == TFiscalExpected::TKind::CloseRefused && c.Code == expected.Code) {
@@ -203,7 +230,7 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
       } else if (c.DriverCode == 8) {
         s.Register->Ram[s.Register->Layout().TapeFlag1] = 0;
       }
-      if (c.PrintedDuring == 0) continue;
+      if (c.PrintedDuring != 0) {
       // A failure after which the register has printed: the receipts must be the expected ones,
       // and the failure one whose outcome the program could not see.
       const std::string diff = printedAreExpected();
@@ -223,7 +250,10 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
         TAmbiguity& a = fs.Ambiguous[hidden];
         if (a.Count++ == 0) a.FirstSeed = r.Seed;
       }
+      }
+      if (dieIfSilent(attempt)) break;
     }
+    if (died && id.empty()) continue;  // the process that held the receipt is gone
     if (!linesIn || !succeeded) {
       TValueParams p = withId(id, {});
       call(mCancelCheck, p, FiscalQuietLimitMs());
@@ -242,10 +272,13 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
   const std::string diff = printedAreExpected();
   if (!diff.empty()) violation("the receipt printed is not the receipt due: " + diff);
   if (s.Printed.size() > expected.Receipts.size()) {
-    if (!hidden.empty())
-      ++fs.Ambiguous[hidden].PrintedTwice;
-    else if (!expected.Receipts.empty())
-      violation(std::to_string(s.Printed.size()) + " receipts printed for " + std::to_string(expected.Receipts.size()));
+    if (!hidden.empty()) ++fs.Ambiguous[hidden].PrintedTwice;
+    Count(tally, &TOutcomeTally::PrintedTwice, r.Seed);
+    violation(std::to_string(s.Printed.size()) + " receipts printed for " + std::to_string(expected.Receipts.size()));
+  }
+  if (nothingPrinted) {
+    Count(tally, &TOutcomeTally::NothingPrinted, r.Seed);
+    violation("CloseCheck succeeded with nothing printed");
   }
   if (faultless && s.Register->Dialogue.ReceiptsPrinted != static_cast<int>(s.Printed.size()))
     violation(std::to_string(s.Printed.size()) + " receipts closed, " + std::to_string(s.Register->Dialogue.ReceiptsPrinted) +

@@ -11,7 +11,16 @@
 //   - failure: no receipt, and a code that is not 0; a failed call after which the register had
 //     printed the receipt is counted as an ambiguous outcome, by the fault that hid it;
 //   - no call outlasts the time limits of the receipt engine and the driver for its sales;
-//   - the trace of every call ends with a line saying how it ended.
+//   - the trace of every call ends with a line saying how it ended;
+//   - a call that answers success has exactly the receipts due on the tape (none is a success
+//     with nothing printed, more is a receipt printed twice), and no receipt prints twice
+//     whatever the calls answered.
+// Besides the faults of the line and the register it draws the register's behaviours where
+// registers of the family may differ, a close taken with its answer lost, keys and sanctions
+// ignored, and the death of the 1C process at any step (the objects and their context gone
+// without Done, 1C started again on the same data folder, the cashier's retry). It reports, by
+// fault kind, the receipts printed twice, the successes with nothing printed and the registers
+// left holding an open receipt that only a hand at the register can clear.
 //
 //   ztv-sim [--receipts N] [--seed S] [--soak] [--work DIR] [--quiet]
 //   ztv-sim --replay SEED        one receipt, with every call, its trace and the tape
@@ -107,6 +116,29 @@ void ReportAmbiguous(const std::map<std::string, TAmbiguity>& ambiguous) {
                 static_cast<unsigned long long>(a.FirstSeed));
 }
 
+void ReportOutcomes(const std::map<std::string, TOutcomeTally>& outcomes) {
+  std::printf("  %-36s %8s %8s %8s %8s %8s\n", "fault", "receipts", "twice", "nothing", "by hand", "keys");
+  TOutcomeTally sum;
+  for (const auto& [kind, t] : outcomes) {
+    std::printf("  %-36s %8d %8d %8d %8d %8d", kind.c_str(), t.Receipts, t.PrintedTwice, t.NothingPrinted, t.StuckByHand,
+                t.StuckKeysCould);
+    const int counts[] = {t.PrintedTwice, t.NothingPrinted, t.StuckByHand, t.StuckKeysCould};
+    const char* const names[] = {"twice", "nothing", "by hand", "keys"};
+    const char* sep = "  e.g. ";
+    for (int i = 0; i < 4; ++i)
+      if (counts[i] > 0)
+        std::printf("%s%s --replay 0x%016llx", sep, names[i], static_cast<unsigned long long>(t.FirstSeed[i])), sep = ", ";
+    std::printf("\n");
+    sum.Receipts += t.Receipts;
+    sum.PrintedTwice += t.PrintedTwice;
+    sum.NothingPrinted += t.NothingPrinted;
+    sum.StuckByHand += t.StuckByHand;
+    sum.StuckKeysCould += t.StuckKeysCould;
+  }
+  std::printf("  %-36s %8d %8d %8d %8d %8d\n", "all", sum.Receipts, sum.PrintedTwice, sum.NothingPrinted, sum.StuckByHand,
+              sum.StuckKeysCould);
+}
+
 void Report(const TSimStats& s, double wallSeconds) {
   const TFiscalStats& f = s.Fiscal;
   const int fiscalViolations = f.Violations;
@@ -132,6 +164,13 @@ void Report(const TSimStats& s, double wallSeconds) {
   ReportAmbiguous(s.Ambiguous);
   std::printf(" fiscal-register object:\n");
   ReportAmbiguous(f.Ambiguous);
+  std::printf("receipts printed twice, successes with nothing printed, registers stopped over an open receipt (cleared\n"
+              "by hand: where the model's keys cannot cancel it; where they could) by fault kind; 1C process deaths: %d\n",
+              s.ProcessDeaths);
+  std::printf(" receipt-online object:\n");
+  ReportOutcomes(s.Outcomes);
+  std::printf(" fiscal-register object:\n");
+  ReportOutcomes(f.Outcomes);
   std::printf("virtual time: %.1f s (%.1f h); wall time: %.1f s; longest call: %.1f %% of its time limit\n",
               s.VirtualMs / 1000.0, s.VirtualMs / 3600000.0, wallSeconds, 100.0 * s.LongestCallShare);
   for (std::size_t i = 0; i < s.Violations.size() && i < 20; ++i)

@@ -39,25 +39,43 @@ TSimRunner::~TSimRunner() = default;
 std::unique_ptr<TSimRunner::TSession> TSimRunner::NewSession() {
   auto s = std::make_unique<TSession>();
   s->Clock = std::make_unique<TVirtualClock>(kStart);
-  s->Ctx = std::make_unique<TDriverContext>(*s->Clock);
-  s->Ctx->AppDataLookup = [this](void*, std::string& folder) {
+  StartProcess(*s);
+  return s;
+}
+
+void TSimRunner::StartProcess(TSession& s) {
+  s.Ctx = std::make_unique<TDriverContext>(*s.Clock);
+  s.Ctx->AppDataLookup = [this](void*, std::string& folder) {
     folder = appData_;
     return kShellOk;
   };
-  TSession* raw = s.get();
-  s->Ctx->PortOpener = [raw](std::int32_t, std::string& error) -> std::unique_ptr<ISerialPort> {
+  TSession* raw = &s;
+  s.Ctx->PortOpener = [raw](std::int32_t, std::string& error) -> std::unique_ptr<ISerialPort> {
     if (!raw->Line) {
       error = "no line";
       return nullptr;
     }
     return raw->Line->Open(error);
   };
-  s->Object = std::make_unique<TPelarcomObject>(*s->Ctx);
-  s->Object->Init(&s->Host);
-  s->Fiscal = std::make_unique<Truvivuzer0282>(*s->Ctx, s->FiscalTexts);
-  s->Fiscal->Init(&s->Host);
-  s->Ctx->Formats = TLocaleFormats{};
-  return s;
+  s.Object = std::make_unique<TPelarcomObject>(*s.Ctx);
+  s.Object->Init(&s.Host);
+  s.Fiscal = std::make_unique<Truvivuzer0282>(*s.Ctx, s.FiscalTexts);
+  s.Fiscal->Init(&s.Host);
+  s.Ctx->Formats = TLocaleFormats{};
+}
+
+void TSimRunner::KillProcess(const TDrawnReceipt& r) {
+  TSession& s = *session_;
+  // What dies with the process: both objects and their context, none of them told (no Done, no
+  // Close). The port goes with the context, as the system closes a dead process's handles. What
+  // outlives it: the data folder on the disk, the register and its line.
+  s.Fiscal.reset();
+  s.Object.reset();
+  s.Ctx.reset();
+  s.Clock->Advance(r.Faults.RestartMs);
+  // The register heard nothing from the dead process; the new one is heard again.
+  if (s.Register->DeafUntilMs == std::numeric_limits<std::uint64_t>::max()) s.Register->DeafUntilMs = 0;
+  StartProcess(s);
 }
 
 void TSimRunner::PutRegister(const TDrawnReceipt& r) {
@@ -71,9 +89,21 @@ void TSimRunner::PutRegister(const TDrawnReceipt& r) {
   s.Register = std::make_unique<TRegisterModel>(clock, FindProfile(r.Profile));
   s.Line->Attach(*s.Register);
   s.Printed.clear();
-  s.Register->Dialogue.OnClose = [&s](const TReceiptDialogue& d) {
+  TDrawnFaults f = r.Faults;
+  s.Register->Dialogue.OnClose = [&s, f](const TReceiptDialogue& d) {
     s.Printed.push_back(d);
     s.Printed.back().OnClose = nullptr;
+    if (s.Printed.size() != 1) return;
+    // The first close the register takes is the one these faults strike: its frame is being
+    // taken now, and the answer to it is lost, or nothing after it is heard.
+    TRegisterModel& reg = *s.Register;
+    if (f.CloseAnswersLost > 0) {
+      const std::uint8_t command = d.NonCash ? 0x19 : 0x11;
+      // The transit that carries the close key has no reply: its echo is what is lost.
+      const TFaultKind kind = command == 0x11 && f.CloseAnswerLost == TFaultKind::NoReply ? TFaultKind::NoEcho : f.CloseAnswerLost;
+      reg.Faults.push_back(TFault{command, reg.FramesOf(command) + 1, f.CloseAnswersLost, kind});
+    }
+    if (f.DiesAtClose) reg.DeafUntilMs = std::numeric_limits<std::uint64_t>::max();
   };
   ApplyToRegister(r, *s.Register, *s.Line);
 }
@@ -96,17 +126,22 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     return;
   }
   TSession& s = *session_;
-  TPelarcomObject& obj = *s.Object;
   TVirtualClock& clock = *s.Clock;
   TValueParams none;
   WriteTables(r, tables_);
-  obj.SetPropVal(propDiscount, TValue::Int(r.Discount));
-  obj.SetPropVal(propCredit, TValue::Int(r.Credit));
+  // 1C sets the properties before every print call; a new process has none of the old one's.
+  const auto setProperties = [&]() {
+    s.Object->SetPropVal(propDiscount, TValue::Int(r.Discount));
+    s.Object->SetPropVal(propCredit, TValue::Int(r.Credit));
+  };
+  setProperties();
   TakeTrace(traceFolder_);
 
   ++stats.Receipts;
   ++stats.Methods[MethodName(r.Method)];
   ++stats.Faults[r.Faults.Kind];
+  TOutcomeTally& tally = stats.Outcomes[r.Faults.Kind];
+  ++tally.Receipts;
   const TExpected expected = Expect(r);
   const bool faultless = r.Faults.Kind == "none";
   const std::uint64_t start = clock.TickMs();
@@ -129,10 +164,10 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     const std::uint64_t t0 = clock.TickMs();
     TValueParams p(std::move(params));
     TValue result;
-    if (obj.CallAsFunc(method, result, p) == 0 && result.kind == TValue::Kind::Int) c.Value = result.i;
+    if (s.Object->CallAsFunc(method, result, p) == 0 && result.kind == TValue::Kind::Int) c.Value = result.i;
     const std::uint64_t took = clock.TickMs() - t0;
     TValue code;
-    obj.CallAsFunc(mGetFrErr, code, none);
+    s.Object->CallAsFunc(mGetFrErr, code, none);
     c.Code = code.i;
     c.Trace = TakeTrace(traceFolder_);
     c.PrintedDuring = s.Printed.size() - printedBefore;
@@ -154,8 +189,20 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
   };
 
   std::string hidden;  // the fault of a failed call after which the receipt turned out printed
-  bool succeeded = false, resolved = false;
+  bool succeeded = false, resolved = false, died = false, nothingPrinted = false;
   std::int32_t lastCode = 0;
+  // After a failed call: the 1C process dies here when its silence has begun; the cashier starts
+  // 1C again and tries the same tables once more at least.
+  const auto dieIfSilent = [&](int& attempt) {
+    if (died || !r.Faults.ProcessDies || !ProcessSilent(*s.Register)) return;
+    died = true;
+    ++stats.ProcessDeaths;
+    if (verbose) std::printf("  the 1C process dies; started again %llu ms later\n", static_cast<unsigned long long>(r.Faults.RestartMs));
+    KillProcess(r);
+    setProperties();
+    TakeTrace(traceFolder_);
+    attempt = std::min(attempt, kTries - 1);
+  };
   for (int attempt = 1; attempt <= kTries && !succeeded; ++attempt) {
     if (attempt > 1) clock.Advance(kBetweenTriesMs);
     ++stats.TakePortCalls;
@@ -164,6 +211,7 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     if (take.Value != 1) {
       lastCode = take.Code;
       if (faultless) violation("TakePort failed without a fault: code " + std::to_string(take.Code));
+      dieIfSilent(attempt);
       continue;
     }
     std::vector<TValue> params;
@@ -185,12 +233,21 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
       if (expected.Kind != TExpected::TKind::Prints)
         violation("printed although the tables call for " +
                   (expected.Kind == TExpected::TKind::Throws ? std::string("an exception") : "code " + std::to_string(expected.Code)));
+      // A success is exactly one receipt of these tables on the tape, whichever call printed it.
+      if (expected.Kind == TExpected::TKind::Prints && s.Printed.empty()) {
+        nothingPrinted = true;
+        violation("success with nothing printed");
+      } else if (s.Printed.size() > 1) {
+        violation("success with " + std::to_string(s.Printed.size()) + " receipts printed for the tables");
+      } else if (s.Register->Dialogue.ReceiptsPrinted != static_cast<int>(s.Printed.size())) {
+        violation("success with the receipt closed and not on the paper");
+      }
       if (print.PrintedDuring == 1) {
         const std::string diff = Difference(expected, s.Printed.back());
         if (!diff.empty()) violation("the receipt printed is not the tables' receipt: " + diff);
       } else if (!hidden.empty() && Contains(print.Trace, A("повторно не печатается"))) {
         resolved = true;
-      } else if (print.PrintedDuring == 0) {
+      } else if (print.PrintedDuring == 0 && !s.Printed.empty()) {
         violation("success without a receipt");
       }
       continue;
@@ -213,8 +270,12 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
       else if (expected.Kind == TExpected::TKind::Refused && print.Code != expected.Code)
         violation("refused with code " + std::to_string(print.Code) + " where the tables call for " + std::to_string(expected.Code));
     }
+    // A register stopped over a receipt it holds open: the cashier must clear it by hand.
+    if (print.Code == 6 && HoldsOpenReceipt(*s.Register))
+      Count(tally, KeysCancelReceipt(r.Profile) ? &TOutcomeTally::StuckKeysCould : &TOutcomeTally::StuckByHand, r.Seed);
     // What the cashier does before trying again.
     if (print.Value == -1 || expected.Kind == TExpected::TKind::Throws) break;  // the same tables end the same way
+    dieIfSilent(attempt);
     switch (print.Code) {
       case 6: CancelAtKeyboard(*s.Register); s.Register->SetMode(5); break;
       case 8: s.Register->Ram[s.Register->Layout().TapeFlag1] = 0; break;
@@ -228,11 +289,11 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     violation(std::to_string(s.Printed.size()) + " receipts closed, " + std::to_string(s.Register->Dialogue.ReceiptsPrinted) +
               " on the paper");
   if (s.Printed.size() > 1) {
-    if (!hidden.empty())
-      ++stats.Ambiguous[hidden].PrintedTwice;
-    else
-      violation(std::to_string(s.Printed.size()) + " receipts printed for one");
+    if (!hidden.empty()) ++stats.Ambiguous[hidden].PrintedTwice;
+    Count(tally, &TOutcomeTally::PrintedTwice, r.Seed);
+    violation(std::to_string(s.Printed.size()) + " receipts printed for one");
   }
+  if (nothingPrinted) Count(tally, &TOutcomeTally::NothingPrinted, r.Seed);
   if (!hidden.empty() && resolved) ++stats.Ambiguous[hidden].Resolved;
   if (!hidden.empty() && !succeeded) ++stats.Ambiguous[hidden].LeftUnknown;
   if (succeeded)

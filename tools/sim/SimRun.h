@@ -31,6 +31,19 @@ struct TAmbiguity {
   std::uint64_t FirstSeed = 0;
 };
 
+// What became of the receipts of one fault kind: receipts printed more than once, calls that
+// answered success with nothing printed, and registers left holding an open receipt that only a
+// hand at the register could clear (a call stopped with code 6 over it).
+struct TOutcomeTally {
+  int Receipts = 0;
+  int PrintedTwice = 0;
+  int NothingPrinted = 0;
+  int StuckByHand = 0;     // on a model whose keys cannot cancel a receipt
+  int StuckKeysCould = 0;  // on a model whose opening keys cancel one
+  // The first receipt counted in each column, in the order above.
+  std::uint64_t FirstSeed[4] = {0, 0, 0, 0};
+};
+
 // The fiscal-register object's receipts.
 struct TFiscalStats {
   int Receipts = 0;
@@ -39,6 +52,7 @@ struct TFiscalStats {
   int EgaisDue = 0, EgaisPrinted = 0;  // receipts that called for the ЕГАИС print-out, and got it
   int Violations = 0;
   std::map<std::string, TAmbiguity> Ambiguous;
+  std::map<std::string, TOutcomeTally> Outcomes;  // by fault kind
 };
 
 struct TSimStats {
@@ -49,6 +63,8 @@ struct TSimStats {
   std::map<std::string, int> Faults;
   std::vector<TSimViolation> Violations;
   std::map<std::string, TAmbiguity> Ambiguous;
+  std::map<std::string, TOutcomeTally> Outcomes;  // by fault kind
+  int ProcessDeaths = 0;  // of both objects' receipts
   std::uint64_t VirtualMs = 0;
   double LongestCallShare = 0;  // of its time limit
   TFiscalStats Fiscal;
@@ -69,6 +85,10 @@ class TSimRunner {
  private:
   struct TSession;
   std::unique_ptr<TSession> NewSession();
+  // A new 1C process of the session: its context and both objects, on the data folder of the last.
+  void StartProcess(TSession& s);
+  // The 1C process dies and is started again after the receipt's restart time.
+  void KillProcess(const TDrawnReceipt& r);
   // A register of the receipt's kind, with its state and faults, alone on a fresh line.
   void PutRegister(const TDrawnReceipt& r);
   // A receipt of the fiscal-register object: Open, OpenCheck, its lines, the ЕГАИС lines and

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,22 @@ inline bool Contains(const std::vector<std::string>& lines, const std::string& p
   for (const std::string& l : lines)
     if (l.find(part) != std::string::npos) return true;
   return false;
+}
+
+// The register holds a receipt begun and not closed: purchases, the return key or the total.
+inline bool HoldsOpenReceipt(const TRegisterModel& reg) { return reg.Dialogue.InProgress() && !reg.Dialogue.Closed; }
+
+// The 1C process is dead: the register hears nothing from it any more (see DrawLateFault).
+inline bool ProcessSilent(const TRegisterModel& reg) {
+  return reg.DeafUntilMs == std::numeric_limits<std::uint64_t>::max();
+}
+
+inline void Count(TOutcomeTally& t, int TOutcomeTally::*column, std::uint64_t seed) {
+  int TOutcomeTally::*const columns[] = {&TOutcomeTally::PrintedTwice, &TOutcomeTally::NothingPrinted,
+                                         &TOutcomeTally::StuckByHand, &TOutcomeTally::StuckKeysCould};
+  for (int i = 0; i < 4; ++i)
+    if (columns[i] == column && t.*column == 0) t.FirstSeed[i] = seed;
+  ++(t.*column);
 }
 
 }  // namespace simsession
