@@ -276,6 +276,11 @@ void TSimRunner::RunFiscal(const TDrawnReceipt& r, TSimStats& stats, bool verbos
     Count(tally, &TOutcomeTally::PrintedTwice, r.Seed);
     violation(std::to_string(s.Printed.size()) + " receipts printed for " + std::to_string(expected.Receipts.size()));
   }
+  for (std::size_t i = 0; i < s.Printed.size() && i < expected.Receipts.size(); ++i)
+    if (s.Printed[i].Purchases.size() > expected.Receipts[i].Purchases.size()) {
+      Count(tally, &TOutcomeTally::Merged, r.Seed);
+      break;
+    }
   if (nothingPrinted) {
     Count(tally, &TOutcomeTally::NothingPrinted, r.Seed);
     violation("CloseCheck succeeded with nothing printed");

@@ -117,15 +117,15 @@ void ReportAmbiguous(const std::map<std::string, TAmbiguity>& ambiguous) {
 }
 
 void ReportOutcomes(const std::map<std::string, TOutcomeTally>& outcomes) {
-  std::printf("  %-36s %8s %8s %8s %8s %8s\n", "fault", "receipts", "twice", "nothing", "by hand", "keys");
+  std::printf("  %-36s %8s %8s %8s %8s %8s %8s\n", "fault", "receipts", "twice", "nothing", "by hand", "keys", "merged");
   TOutcomeTally sum;
   for (const auto& [kind, t] : outcomes) {
-    std::printf("  %-36s %8d %8d %8d %8d %8d", kind.c_str(), t.Receipts, t.PrintedTwice, t.NothingPrinted, t.StuckByHand,
-                t.StuckKeysCould);
-    const int counts[] = {t.PrintedTwice, t.NothingPrinted, t.StuckByHand, t.StuckKeysCould};
-    const char* const names[] = {"twice", "nothing", "by hand", "keys"};
+    std::printf("  %-36s %8d %8d %8d %8d %8d %8d", kind.c_str(), t.Receipts, t.PrintedTwice, t.NothingPrinted, t.StuckByHand,
+                t.StuckKeysCould, t.Merged);
+    const int counts[] = {t.PrintedTwice, t.NothingPrinted, t.StuckByHand, t.StuckKeysCould, t.Merged};
+    const char* const names[] = {"twice", "nothing", "by hand", "keys", "merged"};
     const char* sep = "  e.g. ";
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
       if (counts[i] > 0)
         std::printf("%s%s --replay 0x%016llx", sep, names[i], static_cast<unsigned long long>(t.FirstSeed[i])), sep = ", ";
     std::printf("\n");
@@ -134,9 +134,10 @@ void ReportOutcomes(const std::map<std::string, TOutcomeTally>& outcomes) {
     sum.NothingPrinted += t.NothingPrinted;
     sum.StuckByHand += t.StuckByHand;
     sum.StuckKeysCould += t.StuckKeysCould;
+    sum.Merged += t.Merged;
   }
-  std::printf("  %-36s %8d %8d %8d %8d %8d\n", "all", sum.Receipts, sum.PrintedTwice, sum.NothingPrinted, sum.StuckByHand,
-              sum.StuckKeysCould);
+  std::printf("  %-36s %8d %8d %8d %8d %8d %8d\n", "all", sum.Receipts, sum.PrintedTwice, sum.NothingPrinted, sum.StuckByHand,
+              sum.StuckKeysCould, sum.Merged);
 }
 
 void Report(const TSimStats& s, double wallSeconds) {
@@ -165,7 +166,8 @@ void Report(const TSimStats& s, double wallSeconds) {
   std::printf(" fiscal-register object:\n");
   ReportAmbiguous(f.Ambiguous);
   std::printf("receipts printed twice, successes with nothing printed, registers stopped over an open receipt (cleared\n"
-              "by hand: where the model's keys cannot cancel it; where they could) by fault kind; 1C process deaths: %d\n",
+              "by hand: where the model's keys cannot cancel it; where they could), receipts printed with an open\n"
+              "receipt's purchases merged in, by fault kind; 1C process deaths: %d\n",
               s.ProcessDeaths);
   std::printf(" receipt-online object:\n");
   ReportOutcomes(s.Outcomes);

@@ -294,6 +294,11 @@ void TSimRunner::Run(const TDrawnReceipt& r, TSimStats& stats, bool verbose) {
     violation(std::to_string(s.Printed.size()) + " receipts printed for one");
   }
   if (nothingPrinted) Count(tally, &TOutcomeTally::NothingPrinted, r.Seed);
+  for (const TReceiptDialogue& d : s.Printed)
+    if (d.Purchases.size() > expected.Purchases.size()) {
+      Count(tally, &TOutcomeTally::Merged, r.Seed);
+      break;
+    }
   if (!hidden.empty() && resolved) ++stats.Ambiguous[hidden].Resolved;
   if (!hidden.empty() && !succeeded) ++stats.Ambiguous[hidden].LeftUnknown;
   if (succeeded)

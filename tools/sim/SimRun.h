@@ -32,16 +32,18 @@ struct TAmbiguity {
 };
 
 // What became of the receipts of one fault kind: receipts printed more than once, calls that
-// answered success with nothing printed, and registers left holding an open receipt that only a
-// hand at the register could clear (a call stopped with code 6 over it).
+// answered success with nothing printed, registers left holding an open receipt that only a
+// hand at the register could clear (a call stopped with code 6 over it), and receipts printed
+// with the purchases of a receipt left open before them.
 struct TOutcomeTally {
   int Receipts = 0;
   int PrintedTwice = 0;
   int NothingPrinted = 0;
   int StuckByHand = 0;     // on a model whose keys cannot cancel a receipt
   int StuckKeysCould = 0;  // on a model whose opening keys cancel one
+  int Merged = 0;
   // The first receipt counted in each column, in the order above.
-  std::uint64_t FirstSeed[4] = {0, 0, 0, 0};
+  std::uint64_t FirstSeed[5] = {0, 0, 0, 0, 0};
 };
 
 // The fiscal-register object's receipts.

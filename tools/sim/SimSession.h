@@ -69,8 +69,9 @@ inline bool ProcessSilent(const TRegisterModel& reg) {
 
 inline void Count(TOutcomeTally& t, int TOutcomeTally::*column, std::uint64_t seed) {
   int TOutcomeTally::*const columns[] = {&TOutcomeTally::PrintedTwice, &TOutcomeTally::NothingPrinted,
-                                         &TOutcomeTally::StuckByHand, &TOutcomeTally::StuckKeysCould};
-  for (int i = 0; i < 4; ++i)
+                                         &TOutcomeTally::StuckByHand, &TOutcomeTally::StuckKeysCould,
+                                         &TOutcomeTally::Merged};
+  for (int i = 0; i < 5; ++i)
     if (columns[i] == column && t.*column == 0) t.FirstSeed[i] = seed;
   ++(t.*column);
 }
