@@ -124,6 +124,8 @@ class TCheck final : public IReceiptListener {
   bool CostRefused(std::int64_t hundredths, std::int64_t thousandths) const;
   bool PassPurchases(bool checkState);
   bool PassSale(int index);
+  // Whether the amount the register shows for a purchase it took is the sale's as sent.
+  bool TakenAsSent(int index, const TKKMStatus& taken) const;
   bool CheckReadyForReceipt();
   // True when the register holds no purchases of an earlier receipt: its mode (unless already
   // read by the readiness check) and, on the firmware that keeps one, its purchase buffer's
