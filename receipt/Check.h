@@ -138,6 +138,8 @@ class TCheck final : public IReceiptListener {
   bool WaitForPrintingEnd();
   bool Abandon();
   void Progress(int value);
+  // The receipt held now, as a record compares it (no counters, no time).
+  TCloseRecord AsRecord() const;
   // Reads the register's receipt counter and records it, with the receipt, before the close.
   bool RecordBeforeClose();
   // The register's serial number, read once per identification; false with code 2 when unread.
