@@ -23,6 +23,7 @@ bool TZTV100K::Exchange(const TCommandSpec& command, const std::vector<std::uint
   const std::vector<std::uint8_t> frame = BuildFrame(command.Code, payload);
   if (frame.empty() || dataCount > 255) return false;
   const int attempts = AttemptCount(command, ctx_);
+  EchoMismatchSeen = false;
   // Bounded by the command's attempt count.
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (command.PurgeEachAttempt || attempt == 0) Port().Purge(command.PurgeAbort);
@@ -39,7 +40,11 @@ bool TZTV100K::ExchangeAttempt(const TCommandSpec& c, const std::vector<std::uin
   p.Write(frame.data(), frame.size());
   if (WaitInput(1, c.AckMs) < 1) return false;
   std::uint8_t echo = 0;
-  if (p.Read(&echo, 1) != 1 || echo != frame.back()) return false;
+  if (p.Read(&echo, 1) != 1) return false;
+  if (echo != frame.back()) {
+    EchoMismatchSeen = true;
+    return false;
+  }
 
   // The whole reply, length byte first, is kept here: at most 255 data bytes and the check byte.
   std::uint8_t buf[257] = {};

@@ -46,6 +46,9 @@ class TZTV100K {
   std::int32_t ComNumber = 1;        // n of COMn
   std::uint8_t NetworkNumber = 255;  // 255 until the first address phase finds the register
   bool Connected = false;
+  // The last exchange read an echo other than its frame's check byte on some attempt: the
+  // register took a frame, possibly one the line had changed, before the frame was sent again.
+  bool EchoMismatchSeen = false;
 
   // ---- Identification and register settings (kept while not connected) ----
   std::uint8_t ModelCode = 0;  // 1..11, 0 = not identified

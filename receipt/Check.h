@@ -124,6 +124,8 @@ class TCheck final : public IReceiptListener {
   bool CostRefused(std::int64_t hundredths, std::int64_t thousandths) const;
   bool PassPurchases(bool checkState);
   bool PassSale(int index);
+  // Whether the amount the register shows for a purchase it took is the sale's as sent.
+  bool TakenAsSent(int index, const TKKMStatus& taken) const;
   bool CheckReadyForReceipt();
   // True when the register holds no purchases of an earlier receipt: its mode (unless already
   // read by the readiness check) and, on the firmware that keeps one, its purchase buffer's
@@ -136,6 +138,8 @@ class TCheck final : public IReceiptListener {
   bool WaitForPrintingEnd();
   bool Abandon();
   void Progress(int value);
+  // The receipt held now, as a record compares it (no counters, no time).
+  TCloseRecord AsRecord() const;
   // Reads the register's receipt counter and records it, with the receipt, before the close.
   bool RecordBeforeClose();
   // The register's serial number, read once per identification; false with code 2 when unread.

@@ -72,13 +72,8 @@ std::string TCheck::RecordPath() const {
   return serial_ < 0 ? std::string() : CloseRecordPath(device_.Context().DataFolder, serial_);
 }
 
-bool TCheck::RecordBeforeClose() {
-  TDriverContext& ctx = device_.Context();
-  std::int32_t number = 0;
-  if (!KnowSerial() || !UpToThree([&] { return device_.GetCheckNumber(number); })) return false;
+TCloseRecord TCheck::AsRecord() const {
   TCloseRecord r;
-  r.ReceiptNumber = number;
-  r.FirstFreeSlot = freeSlotSeen_;
   r.Sales = sales_;
   r.Header = header_;
   r.Footer = footer_;
@@ -87,6 +82,16 @@ bool TCheck::RecordBeforeClose() {
   r.DiscountPercent = discountPercent_;
   r.NonCash = NonCash;
   r.IsReturn = isReturn_;
+  return r;
+}
+
+bool TCheck::RecordBeforeClose() {
+  TDriverContext& ctx = device_.Context();
+  std::int32_t number = 0;
+  if (!KnowSerial() || !UpToThree([&] { return device_.GetCheckNumber(number); })) return false;
+  TCloseRecord r = AsRecord();
+  r.ReceiptNumber = number;
+  r.FirstFreeSlot = freeSlotSeen_;
   r.WrittenMs = LocalMs(ctx.Clock->Now());
   pending_ = r;
   hasPending_ = true;
@@ -162,7 +167,12 @@ void TCheck::FinishClosedReceiptIfAny() {
   switch (status.State) {
     // Closed, or closed and waiting for its sanction: the sanction sends it to the paper, and a
     // register that counts a receipt only when it prints it has counted it afterwards.
-    case 1: case 9: case 13: case 8: case 20: case 21:
+    case 8:
+      // A non-cash close waits for one sanction to be reported closed, and for the next to print.
+      device_.SanctionOfWork();
+      LetClosedReceiptPrint();
+      break;
+    case 1: case 9: case 13: case 20: case 21:
       LetClosedReceiptPrint();
       break;
     default:
@@ -195,16 +205,7 @@ TCheck::TEarlierClose TCheck::CheckEarlierClose() {
     case TCounted::One:
       break;
   }
-  TCloseRecord now;
-  now.Sales = sales_;
-  now.Header = header_;
-  now.Footer = footer_;
-  now.HeaderCount = headerCount_;
-  now.FooterCount = footerCount_;
-  now.DiscountPercent = discountPercent_;
-  now.NonCash = NonCash;
-  now.IsReturn = isReturn_;
-  const bool same = pending_.SameReceipt(now);
+  const bool same = pending_.SameReceipt(AsRecord());
   const std::int64_t age = LocalMs(ctx.Clock->Now()) - pending_.WrittenMs;
   const std::int64_t window = RetryWindowMs();
   DropRecord();

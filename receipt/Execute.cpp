@@ -6,9 +6,11 @@
 #include "driver/DeviceErrors.h"
 #include "driver/ZTV100KClass.h"
 #include "driver/DriverContext.h"
+#include "driver/Status.h"
 #include "context/Trace.h"
 #include "platform/CodePage.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -114,11 +116,14 @@ bool TCheck::PassSale(int index) {
   if (!device_.WaitForState(kRequestState, kRequestWaitMs)) return Abandon();
   const bool answered = sale.Quantity == FixedOne ? device_.AnswerOnPLU(sale) : device_.AnswerOnPLUQTY(sale);
   if (!answered) return Abandon();
+  // The register echoed a check byte of a frame other than ours and then took ours again: it may
+  // hold a purchase the line changed, which passed its check byte by chance.
+  const bool unsure = device_.EchoMismatchSeen;
   bool taken = false;
+  TKKMStatus status;
   // A failed read counts as one of the twenty.
   for (int read = 0; read < kTakenReads && !taken; ++read) {
     ctx.Clock->Sleep(kTakenPauseMs);
-    TKKMStatus status;
     taken = device_.GetKKMStatus(status) && status.State == kTakenState;
   }
   if (!taken) {
@@ -129,6 +134,23 @@ bool TCheck::PassSale(int index) {
     device_.ReportError();
     return false;
   }
+  if (unsure && !TakenAsSent(index, status)) {
+    WriteTrace(ctx, A("Касса приняла покупку ") + std::to_string(index) + A(" искаженной линией; чек не печатается"));
+    return Abandon();
+  }
   if (!device_.SanctionOfWork()) return Abandon();
   return true;
+}
+
+bool TCheck::TakenAsSent(int index, const TKKMStatus& taken) const {
+  // Registers show either the purchase's cost or the receipt's running sum with it; a purchase
+  // the line changed shows neither.
+  std::int64_t cost = 0, sum = 0;
+  for (int i = 1; i <= index; ++i) {
+    const TSaleSlot& s = sales_[static_cast<std::size_t>(i - 1)];
+    cost = (s.Price / 100 * (s.Quantity / 10) + 500) / 1000;
+    sum += cost;
+  }
+  const std::int64_t shown = std::llround(taken.Amount1 * 100);
+  return shown == cost || shown == sum;
 }

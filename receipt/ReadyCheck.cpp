@@ -89,6 +89,8 @@ bool TCheck::ReleaseSanctionWait() {
   WriteTrace(ctx, A("Касса ждет разрешения работы (состояние ") + std::to_string(status.State) +
                       A("), разрешение отправлено"));
   if (ClosedWaitingForSanction(status.State)) {
+    // A non-cash close waits for one sanction to be reported closed, and for the next to print.
+    if (status.State == 8) device_.SanctionOfWork();
     LetClosedReceiptPrint();
   } else if (!device_.SanctionOfWork()) {
     return Abandon();

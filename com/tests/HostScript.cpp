@@ -6,13 +6,20 @@
 //    Russian names find the row's number, the names the object gives for that number are the
 //    row's, a method has the row's parameter count and says whether it returns a value as the
 //    row does, and the table has a row for every entry of the object.
-// 2. Every add-in call in the guide's 1C examples is checked through COM: the ProgID creates an
-//    object, a property is found and is readable or writable as used, a method is found with as
-//    many parameters as the example passes, and returns a value exactly when the example uses it.
-// 3. Every example's calls equal those of its twin script SCRIPTS/NAME.txt, in order.
+// 2. Every add-in call in the guide's 1C examples is checked through COM, chapter by chapter, as
+//    1C names the objects: a loading call loads the library and registers the types
+//    AddIn.<the name the object gives in RegisterExtensionAs> (Native API: AddIn.<name>.<that
+//    name>); Новый/СоздатьОбъект create only a registered type and answer anything else with
+//    1C's «Тип не определен (AddIn.X)»; a property is found and is readable or writable as used,
+//    a method is found with as many parameters as the example passes, and returns a value
+//    exactly when the example uses it.
+// 3. Every example's calls equal those of its twin script SCRIPTS/NAME.txt, in order, with the
+//    literals the example passes.
 // 4. The twin scripts run, in the order their examples appear, as 1C:Enterprise would make the
-//    calls (steps: tests/guide/GuideExamples.h). Objects live from script to script, as the
-//    variables of a 1C module do. NAME=VALUE gives the scripts' $NAME.
+//    calls (steps: tests/guide/GuideExamples.h). Objects and registered types live from script
+//    to script, as in one 1C session. NAME=VALUE gives the scripts' $NAME; IB is the folder
+//    КаталогИБ() gives (where "load FILE" finds the file) and SERVER the folder of the tables the
+//    server wrote (where "save FILE" takes them from).
 // Prints one line per check and "N passed, N failed"; exit status 0 when nothing failed.
 #include "HostConnection.h"
 #include "HostList.h"
@@ -51,16 +58,6 @@ std::string Utf8(BSTR b) {
 BSTR NewBstr(const std::string& utf8) {
   const std::u16string w = cp::Utf8ToUtf16(utf8);
   return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(w.data()), static_cast<UINT>(w.size()));
-}
-
-// 1C on Linux names an object "AddIn.<add-in name>.<extension>" (the Native API), on Windows by
-// its COM ProgID "AddIn.<class>": the COM class of a Native API name, and its extension ("" for
-// a ProgID).
-std::string ComProgId(const std::string& name, std::string* extension = nullptr) {
-  const std::size_t last = name.rfind('.');
-  const bool native = last != std::string::npos && name.find('.') != last;
-  if (extension) *extension = native ? name.substr(last + 1) : std::string();
-  return native ? name.substr(0, last) : name;
 }
 
 std::string ReadFile(const std::string& path, bool& ok) {
@@ -103,15 +100,9 @@ struct TObject {
   }
 };
 
-bool Create(const std::string& name, THostConnection& host, TObject& out, std::string& why) {
-  std::string extension;
-  const std::string progId = ComProgId(name, &extension);
-  CLSID clsid;
-  const std::wstring id(progId.begin(), progId.end());
-  if (FAILED(CLSIDFromProgID(id.c_str(), &clsid))) {
-    why = "no class is registered under " + progId;
-    return false;
-  }
+// Creates an object of the class and makes the host's Init; false with the reason.
+bool CreateClass(const CLSID& clsid, THostConnection& host, TObject& out, std::string& why) {
+  out = TObject();
   if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(&out.init))) ||
       !out.init) {
     why = "CoCreateInstance failed";
@@ -128,20 +119,148 @@ bool Create(const std::string& name, THostConnection& host, TObject& out, std::s
     out.Release();
     return false;
   }
-  if (!extension.empty()) {
-    // The Native API name holds the extension the object registers.
-    BSTR b = nullptr;
-    out.ext->RegisterExtensionAs(&b);
-    const std::string registered = Utf8(b);
-    SysFreeString(b);
-    if (registered != extension) {
-      why = progId + " registers the extension " + registered + ", not " + extension;
-      out.Release();
-      return false;
-    }
-  }
   return true;
 }
+
+// The object of a ProgID, for the name tables (which name the class by its ProgID).
+bool Create(const std::string& progId, THostConnection& host, TObject& out, std::string& why) {
+  CLSID clsid;
+  const std::wstring id(progId.begin(), progId.end());
+  if (FAILED(CLSIDFromProgID(id.c_str(), &clsid))) {
+    why = "no class is registered under " + progId;
+    return false;
+  }
+  return CreateClass(clsid, host, out, why);
+}
+
+std::string Extension(ILanguageExtender& ext) {
+  BSTR b = nullptr;
+  ext.RegisterExtensionAs(&b);
+  const std::string name = Utf8(b);
+  SysFreeString(b);
+  return name;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string w = cp::Utf8ToUtf16(utf8);
+  return std::wstring(w.begin(), w.end());
+}
+
+std::string ClassText(const CLSID& clsid) {
+  LPOLESTR text = nullptr;
+  if (FAILED(StringFromCLSID(clsid, &text))) return "?";
+  std::string out;
+  for (LPOLESTR p = text; *p; ++p) out += static_cast<char>(*p);
+  CoTaskMemFree(text);
+  return out;
+}
+
+// The classes whose InprocServer32 is the module's file, as the registry of the host has them.
+std::vector<CLSID> ClassesServedBy(const std::wstring& module) {
+  std::vector<CLSID> out;
+  HKEY root = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID", 0, KEY_READ, &root) != ERROR_SUCCESS) return out;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = 256;
+    if (RegEnumKeyExW(root, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    wchar_t path[MAX_PATH * 2] = {0};
+    LONG bytes = sizeof path - sizeof(wchar_t);
+    const std::wstring sub = std::wstring(name) + L"\\InprocServer32";
+    if (RegQueryValueW(root, sub.c_str(), path, &bytes) != ERROR_SUCCESS) continue;
+    CLSID clsid;
+    if (lstrcmpiW(path, module.c_str()) == 0 && SUCCEEDED(CLSIDFromString(name, &clsid))) out.push_back(clsid);
+  }
+  RegCloseKey(root);
+  return out;
+}
+
+// The types 1C registers as it loads an add-in: every object it makes answers RegisterExtensionAs,
+// and its type is AddIn.<that name>, or AddIn.<name>.<that name> for a Native API component. The
+// objects made while loading stay alive, as 1C keeps them.
+class TTypeRegistry {
+ public:
+  explicit TTypeRegistry(THostConnection& host) : host_(host) {}
+  ~TTypeRegistry() { Clear(); }
+  void Clear() {
+    for (TObject& o : loaded_) o.Release();
+    loaded_.clear();
+    types_.clear();
+  }
+
+  // 8.x ПодключитьВнешнююКомпоненту("PROGID"); with a name, the Native API's (the class stands in
+  // for the library under COM).
+  bool Connect(const std::string& progId, const std::string& nativeName, std::string& report) {
+    CLSID clsid;
+    if (FAILED(CLSIDFromProgID(Wide(progId).c_str(), &clsid))) {
+      report = "no class is registered under " + progId;
+      return false;
+    }
+    return Register(clsid, nativeName, report);
+  }
+
+  // 7.7 ЗагрузитьВнешнююКомпоненту(FILE): the file is loaded, registered when no class names it,
+  // and every object it serves gets its type.
+  bool Load(const std::string& file, std::string& report) {
+    HMODULE module = LoadLibraryW(Wide(file).c_str());
+    if (!module) {
+      report = "the file " + file + " does not load";
+      return false;
+    }
+    wchar_t path[MAX_PATH * 2] = {0};
+    GetModuleFileNameW(module, path, MAX_PATH * 2 - 1);
+    std::vector<CLSID> classes = ClassesServedBy(path);
+    if (classes.empty()) {
+      report = "registered by DllRegisterServer; ";
+      using TRegister = HRESULT(STDAPICALLTYPE*)();
+      auto reg = reinterpret_cast<TRegister>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+      if (!reg || FAILED(reg())) {
+        report += "refused";
+        return false;
+      }
+      classes = ClassesServedBy(path);
+    }
+    bool any = false;
+    for (const CLSID& clsid : classes) {
+      std::string one;
+      // The settings page is served by the file too, but is no add-in object.
+      IUnknown* probe = nullptr;
+      if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IInitDone, reinterpret_cast<void**>(&probe))))
+        continue;
+      probe->Release();
+      any = Register(clsid, "", one) || any;
+      report += one + "; ";
+    }
+    if (!any) report += "no add-in object in " + file;
+    return any;
+  }
+
+  // Новый("TYPE") / СоздатьОбъект("TYPE").
+  bool Create(const std::string& type, TObject& out, std::string& why) {
+    const auto it = types_.find(type);
+    if (it == types_.end()) {
+      why = "Тип не определен (" + type + ")";
+      return false;
+    }
+    return CreateClass(it->second, host_, out, why);
+  }
+
+ private:
+  bool Register(const CLSID& clsid, const std::string& nativeName, std::string& report) {
+    TObject o;
+    if (!CreateClass(clsid, host_, o, report)) return false;
+    const std::string extension = Extension(*o.ext);
+    const std::string type = std::string("AddIn.") + (nativeName.empty() ? "" : nativeName + ".") + extension;
+    types_[type] = clsid;
+    loaded_.push_back(o);
+    report = "type " + type + " (class " + ClassText(clsid) + ")";
+    return !extension.empty();
+  }
+
+  THostConnection& host_;
+  std::map<std::string, CLSID> types_;
+  std::vector<TObject> loaded_;
+};
 
 // ---- values of the scripts ----
 struct TVars {
@@ -212,12 +331,13 @@ bool Matches(const VARIANT& v, const guide::TArg& e, TVars& vars) {
 
 class TGuideRun {
  public:
-  TGuideRun(THostConnection& host, TVars& vars) : host_(host), vars_(vars) {}
+  TGuideRun(THostConnection& host, TVars& vars) : host_(host), vars_(vars), types_(host) {}
   ~TGuideRun() {
     for (auto& o : objects_) o.second.Release();
+    ReleaseProbes();
   }
 
-  // The object of a ProgID for the name checks, created once.
+  // The object of a ProgID for the name tables, created once.
   ILanguageExtender* Probe(const std::string& progId) {
     auto it = probes_.find(progId);
     if (it != probes_.end()) return it->second.ext;
@@ -230,9 +350,41 @@ class TGuideRun {
     probes_[progId] = o;
     return o.ext;
   }
+  // The object of a type the examples registered, for the checks of their calls; null when 1C
+  // would not create it (reported once).
+  ILanguageExtender* ProbeType(const std::string& type, const std::string& where) {
+    auto it = typeProbes_.find(type);
+    if (it != typeProbes_.end()) return it->second.ext;
+    TObject o;
+    std::string why;
+    const bool created = types_.Create(type, o, why);
+    if (!Check(created, where + "an object of the type " + type + " " + why)) o = TObject();
+    typeProbes_[type] = o;
+    return o.ext;
+  }
   void ReleaseProbes() {
     for (auto& p : probes_) p.second.Release();
     probes_.clear();
+    ForgetTypes();
+  }
+  // A new chapter, or the run after the checks: nothing is loaded yet.
+  void ForgetTypes() {
+    for (auto& p : typeProbes_) p.second.Release();
+    typeProbes_.clear();
+    types_.Clear();
+  }
+
+  // A loading call; false with the report when it fails.
+  bool Load(const guide::TCall& c, const std::string& standIn, std::string& report) {
+    switch (c.Kind) {
+      case guide::TCallKind::Connect: return types_.Connect(c.Name, "", report);
+      case guide::TCallKind::Native: return types_.Connect(standIn, c.Name, report);
+      case guide::TCallKind::Load: {
+        const std::string folder = vars_.texts.count("IB") ? vars_.texts["IB"] : std::string(".");
+        return types_.Load(folder + "\\" + c.Name, report);
+      }
+      default: report = "not a loading call"; return false;
+    }
   }
 
   void CheckRow(const guide::TNameRow& r) {
@@ -285,12 +437,24 @@ class TGuideRun {
     }
   }
 
-  void CheckCall(const guide::TCall& c, const std::string& where) {
-    if (c.Kind == guide::TCallKind::Object) {
-      Check(Probe(c.Name) != nullptr, where + "object " + c.Name + " is created");
-      return;
+  void CheckCall(const guide::TCall& c, const std::string& standIn, const std::string& where) {
+    switch (c.Kind) {
+      case guide::TCallKind::Connect:
+      case guide::TCallKind::Native:
+      case guide::TCallKind::Load: {
+        std::string report;
+        const bool loaded = Load(c, standIn, report);
+        Check(loaded, where + guide::Describe(c) + ": " + report);
+        return;
+      }
+      case guide::TCallKind::Save: return;
+      case guide::TCallKind::Object: {
+        if (ProbeType(c.Name, where)) Check(true, where + "object " + c.Name + " is created");
+        return;
+      }
+      default: break;
     }
-    ILanguageExtender* ext = Probe(c.Object);
+    ILanguageExtender* ext = ProbeType(c.Object, where);
     if (!ext) return;
     BSTR b = NewBstr(c.Name);
     long n = -1;
@@ -337,7 +501,35 @@ class TGuideRun {
       if (s.Call.Kind == guide::TCallKind::Object) {
         objects_[s.Call.Name].Release();
         std::string why;
-        Check(Create(s.Call.Name, host_, objects_[s.Call.Name], why), where + "object " + s.Call.Name + " " + why);
+        const bool created = types_.Create(s.Call.Name, objects_[s.Call.Name], why);
+        Check(created, where + "object " + s.Call.Name + " " + why);
+        continue;
+      }
+      if (s.Call.Kind == guide::TCallKind::Connect || s.Call.Kind == guide::TCallKind::Native ||
+          s.Call.Kind == guide::TCallKind::Load) {
+        std::string report;
+        const bool loaded = Load(s.Call, s.StandIn, report);
+        // 8.x answers Истина or Ложь, 7.7 1 or 0.
+        VARIANT r;
+        VariantInit(&r);
+        if (s.Call.Kind == guide::TCallKind::Load) {
+          V_VT(&r) = VT_I4;
+          V_I4(&r) = loaded ? 1 : 0;
+        } else {
+          V_VT(&r) = VT_BOOL;
+          V_BOOL(&r) = loaded ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        Check(s.HasExpected ? Matches(r, s.Expected, vars_) : loaded,
+              where + guide::Describe(s.Call) + " = " + Show(r) + ": " + report);
+        continue;
+      }
+      if (s.Call.Kind == guide::TCallKind::Save) {
+        std::string folder;
+        const bool known = s.Args[0].kind == guide::TArg::Var && vars_.texts.count(s.Args[0].text);
+        if (known) folder = vars_.texts[s.Args[0].text];
+        const std::string from = vars_.texts.count("SERVER") ? vars_.texts["SERVER"] + "\\" + s.Call.Name : s.Call.Name;
+        const bool copied = known && CopyFileW(Wide(from).c_str(), Wide(folder + "\\" + s.Call.Name).c_str(), FALSE);
+        Check(copied, where + "save " + s.Call.Name + " from " + from + " into " + folder);
         continue;
       }
       ILanguageExtender* ext = objects_[s.Call.Object].ext;
@@ -416,7 +608,9 @@ class TGuideRun {
 
   THostConnection& host_;
   TVars& vars_;
+  TTypeRegistry types_;
   std::map<std::string, TObject> probes_;
+  std::map<std::string, TObject> typeProbes_;
   std::map<std::string, TObject> objects_;
   std::string report_;
 };
@@ -442,12 +636,16 @@ int Guide(const std::string& docs, const std::string& scripts, TVars& vars) {
   std::printf("== the calls of the 1C examples\n");
   std::vector<std::string> order;
   std::map<std::string, std::vector<guide::TScriptStep>> twins;
+  std::string chapter;
   for (const guide::TExample& e : examples) {
+    if (e.File != chapter) {  // a chapter is read on its own: it loads the add-in itself
+      chapter = e.File;
+      run.ForgetTypes();
+    }
     const std::string where = e.File + ":" + std::to_string(e.Line) + " ";
     std::vector<guide::TCall> calls;
     std::string error;
     if (!Check(guide::ParseCalls(e.Code, calls, error), where + "1C code read " + error)) continue;
-    for (const guide::TCall& c : calls) run.CheckCall(c, where + "+" + std::to_string(c.Line) + " ");
     if (!Check(!e.Twin.empty(), where + "has a twin script")) continue;
     if (!twins.count(e.Twin)) {
       bool ok = false;
@@ -457,13 +655,21 @@ int Guide(const std::string& docs, const std::string& scripts, TVars& vars) {
       twins[e.Twin] = steps;
       order.push_back(e.Twin);
     }
+    for (const guide::TCall& c : calls) {
+      // A Native API component is loaded through the COM class its twin names as its stand-in.
+      std::string standIn;
+      for (const guide::TScriptStep& s : twins[e.Twin])
+        if (s.Call.Kind == guide::TCallKind::Native && s.Call.Name == c.Name) standIn = s.StandIn;
+      run.CheckCall(c, standIn, where + "+" + std::to_string(c.Line) + " ");
+    }
     const std::vector<guide::TCall> scripted = guide::CallsOf(twins[e.Twin]);
     std::string diff;
     for (std::size_t i = 0; i < std::max(calls.size(), scripted.size()); ++i) {
       const std::string a = i < calls.size() ? guide::Describe(calls[i]) : "(nothing)";
       const std::string b = i < scripted.size() ? guide::Describe(scripted[i]) : "(nothing)";
-      if (i >= calls.size() || i >= scripted.size() || !(calls[i] == scripted[i])) {
-        diff = " differ at call " + std::to_string(i + 1) + ": example " + a + ", script " + b;
+      std::string why;
+      if (i >= calls.size() || i >= scripted.size() || !guide::SameCall(calls[i], scripted[i], why)) {
+        diff = " differ at call " + std::to_string(i + 1) + ": " + (why.empty() ? "example " + a + ", script " + b : why);
         break;
       }
     }

@@ -270,6 +270,28 @@ TEST_F(FiscalReceipt, CloseWhoseOutcomeWentUnseenIsNotPrintedAgainByTheNextClose
   }
 }
 
+// The register closes a card receipt and its answer is lost; the frame sent again is refused, as
+// there is no receipt left to close. Each payment prints once and the close succeeds.
+TEST_F(FiscalReceipt, LostAnswerToACardCloseIsOneReceipt) {
+  struct Case {
+    const char* what;
+    double cash, card;
+    std::vector<std::string> payments;
+  } cases[] = {
+      {"card", 0, 50, {"БЕЗНАЛИЧНЫМИ 50.00"}},
+      {"mixed", 30, 20, {"НАЛИЧНЫМИ 30.00", "БЕЗНАЛИЧНЫМИ 20.00"}},
+  };
+  for (const Case& c : cases) {
+    reg->Tape.Clear();
+    const int printed = reg->Dialogue.ReceiptsPrinted;
+    TwoLines();
+    reg->Faults.push_back(TFault{0x19, reg->FramesOf(0x19) + 1, 1, TFaultKind::NoReply});
+    EXPECT_TRUE(CloseCheck(c.cash, c.card)) << c.what << " " << LastErrorText();
+    EXPECT_EQ(Payments(), c.payments) << c.what << ::testing::PrintToString(Tape());
+    EXPECT_EQ(reg->Dialogue.ReceiptsPrinted - printed, static_cast<int>(c.payments.size())) << c.what;
+  }
+}
+
 TEST_F(FiscalReceipt, MixedPaymentSplitsTheTotalTheRegisterCharges) {
   // 1.599 x 1.01 = 1.61499: the register charges 1.61, so cash pays 0.61 beside the card's 1.00.
   ASSERT_TRUE(OpenCheck());

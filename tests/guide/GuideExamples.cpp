@@ -1,7 +1,10 @@
 #include "GuideExamples.h"
 
 #include "hostapi/AddInIdentity.h"
+#include "platform/CodePage.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -16,13 +19,63 @@ bool operator==(const TCall& a, const TCall& b) {
 
 std::string Describe(const TCall& call) {
   switch (call.Kind) {
+    case TCallKind::Connect: return "connect " + call.Name;
+    case TCallKind::Native: return "native " + call.Name;
+    case TCallKind::Load: return "load " + call.Name;
     case TCallKind::Object: return "object " + call.Name;
     case TCallKind::Set: return "set " + call.Name;
     case TCallKind::Get: return "get " + call.Name;
     case TCallKind::Proc: return "proc " + call.Name + "/" + std::to_string(call.Args);
     case TCallKind::Func: return "func " + call.Name + "/" + std::to_string(call.Args);
+    case TCallKind::Save: return "save " + call.Name;
   }
   return "?";
+}
+
+std::string NumberLiteral(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "n:%.10g", value);
+  return buf;
+}
+std::string TextLiteral(const std::string& utf8) { return "s:" + utf8; }
+std::string BoolLiteral(bool value) { return value ? "b:1" : "b:0"; }
+
+bool SameCall(const TCall& example, const TCall& script, std::string& why) {
+  if (!(example == script)) {
+    why = Describe(example) + " against " + Describe(script);
+    if (example.Object != script.Object) why += " (on " + example.Object + " against " + script.Object + ")";
+    return false;
+  }
+  for (std::size_t i = 0; i < example.Literals.size(); ++i) {
+    const std::string& want = example.Literals[i];
+    const std::string got = i < script.Literals.size() ? script.Literals[i] : std::string();
+    if (want.empty() || got == "*" || got == want) continue;
+    why = Describe(example) + ": parameter " + std::to_string(i + 1) + " is " + want.substr(2) + " in the example, " +
+          (got.empty() ? std::string("not that literal") : got.substr(2)) + " in the script";
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> RegisterTypes(const TCall& loading) {
+  const std::string prefix = std::string(identity::ServerName) + ".";
+  auto typeOf = [&](const TClassIdentity& c) { return prefix + cp::Utf16ToUtf8(c.Extension); };
+  switch (loading.Kind) {
+    case TCallKind::Connect:
+      for (const TClassIdentity* c : {&identity::Pelarcom, &identity::Fiscal})
+        if (loading.Name == c->ProgId) return {typeOf(*c)};
+      return {};
+    case TCallKind::Load: {
+      std::string file;
+      for (char ch : loading.Name) file += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (file != "pelarcom.dll") return {};
+      return {typeOf(identity::Pelarcom), typeOf(identity::Fiscal)};
+    }
+    case TCallKind::Native:
+      return {prefix + loading.Name + "." + cp::Utf16ToUtf8(identity::Pelarcom.Extension)};
+    default:
+      return {};
+  }
 }
 
 namespace {
@@ -53,7 +106,7 @@ std::string Marker(const std::string& line, const std::string& key) {
 
 // ---- 1C code as tokens ----
 struct TToken {
-  enum Kind { Ident, String, Punct, Newline } kind;
+  enum Kind { Ident, Number, String, Punct, Newline } kind;
   std::string text;
   int line;
 };
@@ -90,6 +143,15 @@ std::vector<TToken> Tokens(const std::string& code) {
         }
       }
       out.push_back({TToken::String, text, at});
+    } else if (c >= '0' && c <= '9') {
+      std::size_t j = i;
+      while (j < code.size() && std::isdigit(static_cast<unsigned char>(code[j]))) ++j;
+      if (j + 1 < code.size() && code[j] == '.' && std::isdigit(static_cast<unsigned char>(code[j + 1]))) {
+        ++j;
+        while (j < code.size() && std::isdigit(static_cast<unsigned char>(code[j]))) ++j;
+      }
+      out.push_back({TToken::Number, code.substr(i, j - i), line});
+      i = j;
     } else if (IdentByte(c)) {
       std::size_t j = i;
       while (j < code.size() && IdentByte(static_cast<unsigned char>(code[j]))) ++j;
@@ -105,8 +167,9 @@ std::vector<TToken> Tokens(const std::string& code) {
 
 // Words after which a new statement begins.
 bool OpensStatement(const TToken& t) {
-  static const std::set<std::string> words = {"Тогда", "Иначе", "Цикл", "Попытка", "Исключение", "КонецЕсли",
-                                              "КонецЦикла", "КонецПопытки"};
+  static const std::set<std::string> words = {"Тогда",        "Иначе",        "Цикл",           "Попытка",
+                                              "Исключение",   "КонецЕсли",    "КонецЦикла",     "КонецПопытки",
+                                              "КонецПроцедуры", "КонецФункции", "Экспорт"};
   return (t.kind == TToken::Punct && t.text == ";") || t.kind == TToken::Newline ||
          (t.kind == TToken::Ident && words.count(t.text));
 }
@@ -139,30 +202,103 @@ std::vector<TExample> ExtractExamples(const std::string& markdown, const std::st
   return out;
 }
 
+namespace {
+
+// The literal an argument is, when it is one token (a negative number two).
+std::string LiteralOf(const std::vector<TToken>& arg) {
+  if (arg.size() == 1 && arg[0].kind == TToken::String) return TextLiteral(arg[0].text);
+  if (arg.size() == 1 && arg[0].kind == TToken::Number) return NumberLiteral(std::strtod(arg[0].text.c_str(), nullptr));
+  if (arg.size() == 2 && arg[0].kind == TToken::Punct && arg[0].text == "-" && arg[1].kind == TToken::Number)
+    return NumberLiteral(-std::strtod(arg[1].text.c_str(), nullptr));
+  if (arg.size() == 1 && arg[0].kind == TToken::Ident && (arg[0].text == "Истина" || arg[0].text == "Ложь"))
+    return BoolLiteral(arg[0].text == "Истина");
+  return {};
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& tail) {
+  if (s.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i]) return false;
+  return true;
+}
+
+const std::set<std::string> kLoaders = {"ПодключитьВнешнююКомпоненту", "НачатьПодключениеВнешнейКомпоненты",
+                                        "ЗагрузитьВнешнююКомпоненту"};
+
+}  // namespace
+
 bool ParseCalls(const std::string& code, std::vector<TCall>& calls, std::string& error) {
   const std::vector<TToken> t = Tokens(code);
-  std::map<std::string, std::string> objects = {{"ККМ", identity::Pelarcom.ProgId}, {"ФР", identity::Fiscal.ProgId}};
+  const std::string prefix = std::string(identity::ServerName) + ".";
+  std::map<std::string, std::string> objects = {{"ККМ", prefix + cp::Utf16ToUtf8(identity::Pelarcom.Extension)},
+                                                {"ФР", prefix + cp::Utf16ToUtf8(identity::Fiscal.Extension)}};
   calls.clear();
 
-  // An open parenthesis: a method call waits for its closing one, since its arguments run first.
+  // An open parenthesis: a call waits for its closing one, since its arguments run first.
   struct TFrame {
-    bool call = false;
-    TCall pending;
-    int args = 0;
-    bool any = false;  // a token seen since the last comma or the opening
+    enum Role { Plain, Method, Loader, Saver } role = Plain;
+    TCall pending;       // Method
+    std::string loader;  // Loader: the function
     bool statement = false;
+    std::vector<std::vector<TToken>> args = std::vector<std::vector<TToken>>(1);
+    std::vector<std::string> texts;  // every string inside, nested ones included
+  };
+  struct TPendingSet {
+    TCall call;
+    std::vector<TToken> value;
   };
   std::vector<TFrame> frames;
-  std::vector<TCall> pendingSets;  // a property write happens after its right-hand side
+  std::vector<TPendingSet> pendingSets;  // a property write happens after its right-hand side
   bool atStart = true;
+  bool server = false;  // inside a procedure or function that runs on the server
+  int serverLine = 0;
+  const TToken placeholder{TToken::Punct, "()", 0};
 
+  // A token seen where an argument or a written value is being read.
+  auto note = [&](const TToken& tok) {
+    if (!frames.empty()) {
+      frames.back().args.back().push_back(tok);
+      if (tok.kind == TToken::String) frames.back().texts.push_back(tok.text);
+    } else if (!pendingSets.empty()) {
+      pendingSets.back().value.push_back(tok);
+    }
+  };
   auto endStatement = [&]() {
-    for (const TCall& c : pendingSets) calls.push_back(c);
+    for (TPendingSet& p : pendingSets) {
+      p.call.Literals = {LiteralOf(p.value)};
+      calls.push_back(p.call);
+    }
     pendingSets.clear();
+  };
+  auto fail = [&](int line, const std::string& why) {
+    error = "line " + std::to_string(line) + ": " + why;
+    return false;
   };
 
   for (std::size_t i = 0; i < t.size(); ++i) {
     const TToken& tok = t[i];
+
+    // Server code is skipped; it must not reach the add-in, which 1C creates on the client.
+    if (tok.kind == TToken::Punct && tok.text == "&" && i + 1 < t.size() &&
+        (t[i + 1].text == "НаСервере" || t[i + 1].text == "НаСервереБезКонтекста")) {
+      server = true;
+      serverLine = tok.line;
+      ++i;
+      continue;
+    }
+    if (server) {
+      if (tok.kind == TToken::Ident && (tok.text == "КонецПроцедуры" || tok.text == "КонецФункции")) {
+        server = false;
+        atStart = true;
+        continue;
+      }
+      const bool creates = tok.kind == TToken::Ident && (tok.text == "Новый" || tok.text == "СоздатьОбъект") &&
+                           i + 2 < t.size() && t[i + 2].kind == TToken::String && StartsWith(t[i + 2].text, prefix);
+      if ((tok.kind == TToken::Ident && (objects.count(tok.text) || kLoaders.count(tok.text))) || creates)
+        return fail(tok.line, "server code (from line " + std::to_string(serverLine) + ") uses the add-in: " + tok.text);
+      continue;
+    }
+
     const bool start = atStart;
     atStart = false;
     if (frames.empty() && OpensStatement(tok)) {
@@ -171,16 +307,36 @@ bool ParseCalls(const std::string& code, std::vector<TCall>& calls, std::string&
       continue;
     }
     if (tok.kind == TToken::Newline) continue;  // inside parentheses a call goes on over lines
-    if (!frames.empty() && tok.kind != TToken::Punct) frames.back().any = true;
 
     // Новый("AddIn.X") and СоздатьОбъект("AddIn.X"); "Имя = Новый(...)" makes Имя an object.
     if (tok.kind == TToken::Ident && (tok.text == "Новый" || tok.text == "СоздатьОбъект") && IsPunct(t, i + 1, "(") &&
-        i + 3 < t.size() && t[i + 2].kind == TToken::String && StartsWith(t[i + 2].text, "AddIn.") &&
+        i + 3 < t.size() && t[i + 2].kind == TToken::String && StartsWith(t[i + 2].text, prefix) &&
         IsPunct(t, i + 3, ")")) {
-      calls.push_back({TCallKind::Object, t[i + 2].text, t[i + 2].text, 0, tok.line});
+      TCall c{TCallKind::Object, t[i + 2].text, t[i + 2].text, 0, tok.line, {}};
+      calls.push_back(c);
       if (i >= 2 && IsPunct(t, i - 1, "=") && t[i - 2].kind == TToken::Ident) objects[t[i - 2].text] = t[i + 2].text;
-      if (!frames.empty()) frames.back().any = true;
+      note(placeholder);
       i += 3;
+      continue;
+    }
+
+    // The add-in's loading: its arguments are read when the parenthesis closes.
+    if (tok.kind == TToken::Ident && kLoaders.count(tok.text) && IsPunct(t, i + 1, "(")) {
+      TFrame f;
+      f.role = TFrame::Loader;
+      f.loader = tok.text;
+      f.pending.Line = tok.line;
+      frames.push_back(f);
+      ++i;
+      continue;
+    }
+    // Binary data written into a file: a receipt table when the name is one.
+    if (tok.kind == TToken::Ident && tok.text == "Записать" && i > 0 && IsPunct(t, i - 1, ".") && IsPunct(t, i + 1, "(")) {
+      TFrame f;
+      f.role = TFrame::Saver;
+      f.pending.Line = tok.line;
+      frames.push_back(f);
+      ++i;
       continue;
     }
 
@@ -192,52 +348,81 @@ bool ParseCalls(const std::string& code, std::vector<TCall>& calls, std::string&
       call.Line = tok.line;
       if (IsPunct(t, i + 3, "(")) {
         TFrame f;
-        f.call = true;
+        f.role = TFrame::Method;
         f.pending = call;
         f.statement = start;
         frames.push_back(f);
         i += 3;
       } else if (start && frames.empty() && IsPunct(t, i + 3, "=")) {
         call.Kind = TCallKind::Set;
-        pendingSets.push_back(call);
+        pendingSets.push_back({call, {}});
         i += 3;
       } else {
         call.Kind = TCallKind::Get;
         calls.push_back(call);
+        note(placeholder);
         i += 2;
       }
       continue;
     }
 
     if (tok.kind == TToken::Punct && tok.text == "(") {
-      frames.push_back(TFrame());
-    } else if (tok.kind == TToken::Punct && tok.text == ",") {
-      if (!frames.empty()) {
-        frames.back().args++;
-        frames.back().any = false;
-      }
+      TFrame f;
+      f.pending.Line = tok.line;
+      frames.push_back(f);
+    } else if (tok.kind == TToken::Punct && tok.text == "," && !frames.empty()) {
+      frames.back().args.emplace_back();
     } else if (tok.kind == TToken::Punct && tok.text == ")") {
-      if (frames.empty()) {
-        error = "line " + std::to_string(tok.line) + ": a closing parenthesis without an opening one";
-        return false;
-      }
+      if (frames.empty()) return fail(tok.line, "a closing parenthesis without an opening one");
       TFrame f = frames.back();
       frames.pop_back();
-      if (!frames.empty()) frames.back().any = true;
-      if (f.call) {
-        f.pending.Args = f.args + (f.any || f.args > 0 ? 1 : 0);
+      if (!frames.empty())
+        for (const std::string& text : f.texts) frames.back().texts.push_back(text);
+      note(placeholder);
+      const int count = f.args.size() == 1 && f.args[0].empty() ? 0 : static_cast<int>(f.args.size());
+      std::vector<std::string> literals;
+      for (int a = 0; a < count; ++a) literals.push_back(LiteralOf(f.args[static_cast<std::size_t>(a)]));
+      if (f.role == TFrame::Method) {
+        f.pending.Args = count;
+        f.pending.Literals = literals;
         // A call standing alone as a statement is a procedure call; anything else uses its value.
         const bool alone = f.statement && frames.empty() &&
                            (i + 1 >= t.size() || IsPunct(t, i + 1, ";") || t[i + 1].kind == TToken::Newline);
         f.pending.Kind = alone ? TCallKind::Proc : TCallKind::Func;
         calls.push_back(f.pending);
+      } else if (f.role == TFrame::Saver) {
+        for (const std::string& text : f.texts)
+          if (EndsWithNoCase(text, ".dbf")) {
+            f.pending.Kind = TCallKind::Save;
+            const std::size_t slash = text.find_last_of("\\/");
+            f.pending.Name = slash == std::string::npos ? text : text.substr(slash + 1);
+          }
+        if (f.pending.Kind == TCallKind::Save) calls.push_back(f.pending);
+      } else if (f.role == TFrame::Loader) {
+        if (f.loader == "ЗагрузитьВнешнююКомпоненту") {
+          if (f.texts.empty()) return fail(f.pending.Line, f.loader + " without the file's name");
+          const std::string& file = f.texts.back();
+          const std::size_t slash = file.find_last_of("\\/");
+          f.pending.Kind = TCallKind::Load;
+          f.pending.Name = slash == std::string::npos ? file : file.substr(slash + 1);
+        } else {
+          // НачатьПодключение... takes the notification first.
+          const int skip = f.loader == "НачатьПодключениеВнешнейКомпоненты" ? 1 : 0;
+          const int given = count - skip;
+          const int nameAt = given == 1 ? skip : skip + 1;
+          if (given < 1 || !StartsWith(literals[static_cast<std::size_t>(nameAt)], "s:"))
+            return fail(f.pending.Line, f.loader + " without the component's name as a text");
+          f.pending.Kind = given == 1 ? TCallKind::Connect : TCallKind::Native;
+          f.pending.Name = literals[static_cast<std::size_t>(nameAt)].substr(2);
+        }
+        calls.push_back(f.pending);
       }
+    } else {
+      note(tok);
     }
   }
-  if (!frames.empty()) {
-    error = "line " + std::to_string(frames.back().pending.Line) + ": a parenthesis is not closed";
-    return false;
-  }
+  if (server) return fail(serverLine, "server code is not closed");
+  if (!frames.empty()) return fail(frames.back().pending.Line, "a parenthesis is not closed");
   endStatement();
   return true;
 }
@@ -401,10 +586,31 @@ bool ParseScript(const std::string& text, std::vector<TScriptStep>& steps, std::
       continue;
     }
     if (verb == "object") {
-      if (step.HasExpected || !StartsWith(rest, "AddIn.")) return fail("object takes a ProgID AddIn.X");
+      if (step.HasExpected || !StartsWith(rest, "AddIn.")) return fail("object takes a type AddIn.X");
       step.Call.Kind = TCallKind::Object;
       step.Call.Name = rest;
       object = rest;
+    } else if (verb == "connect" || verb == "load" || verb == "native") {
+      step.Call.Kind = verb == "connect" ? TCallKind::Connect : verb == "load" ? TCallKind::Load : TCallKind::Native;
+      if (verb == "native") {
+        const std::size_t as = rest.find(" as ");
+        if (as == std::string::npos) return fail("native NAME as PROGID");
+        step.StandIn = Trim(rest.substr(as + 4));
+        rest = Trim(rest.substr(0, as));
+        if (!StartsWith(step.StandIn, "AddIn.")) return fail("native NAME as PROGID");
+      }
+      if (rest.empty() || rest.find_first_of(" ()\"") != std::string::npos) return fail("a name: " + rest);
+      if (verb == "connect" && !StartsWith(rest, "AddIn.")) return fail("connect takes a ProgID AddIn.X");
+      step.Call.Name = rest;
+      if (step.HasExpected && !ParseValue(tail, step.Expected, false, true)) return fail("a value: " + tail);
+    } else if (verb == "save") {
+      const std::size_t to = rest.find(" to ");
+      if (step.HasExpected || to == std::string::npos) return fail("save FILE to VALUE");
+      step.Call.Kind = TCallKind::Save;
+      step.Call.Name = Trim(rest.substr(0, to));
+      TArg folder;
+      if (!ParseValue(Trim(rest.substr(to + 4)), folder, false, false)) return fail("a folder: " + rest.substr(to + 4));
+      step.Args.push_back(folder);
     } else if (verb == "set" || verb == "get") {
       step.Call.Kind = verb == "set" ? TCallKind::Set : TCallKind::Get;
       step.Call.Name = rest;
@@ -447,16 +653,44 @@ bool ParseScript(const std::string& text, std::vector<TScriptStep>& steps, std::
     } else {
       return fail("unknown step " + verb);
     }
-    step.Call.Object = object;
+    const TCallKind k = step.Call.Kind;
+    if (k != TCallKind::Connect && k != TCallKind::Load && k != TCallKind::Native && k != TCallKind::Save)
+      step.Call.Object = object;
     steps.push_back(step);
   }
   return true;
 }
 
+namespace {
+
+// What a script's value is to the example's literal.
+std::string ScriptLiteral(const TArg& a) {
+  switch (a.kind) {
+    case TArg::Int: return NumberLiteral(static_cast<double>(a.i));
+    case TArg::Double: return NumberLiteral(a.d);
+    case TArg::Text: return TextLiteral(a.text);
+    case TArg::Bool: return BoolLiteral(a.i != 0);
+    case TArg::Var: {
+      bool run = !a.text.empty();
+      for (char c : a.text) run = run && ((c >= 'A' && c <= 'Z') || c == '_');
+      return run ? "*" : std::string();
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
 std::vector<TCall> CallsOf(const std::vector<TScriptStep>& steps) {
   std::vector<TCall> out;
-  for (const TScriptStep& s : steps)
-    if (!s.IsArray) out.push_back(s.Call);
+  for (const TScriptStep& s : steps) {
+    if (s.IsArray) continue;
+    TCall c = s.Call;
+    const bool method = c.Kind == TCallKind::Proc || c.Kind == TCallKind::Func;
+    if (method || c.Kind == TCallKind::Set)
+      for (const TArg& a : s.Args) c.Literals.push_back(ScriptLiteral(a));
+    out.push_back(c);
+  }
   return out;
 }
 

@@ -56,9 +56,32 @@ TEST(GuideCalls, ReadsTheCallsOfOneCCode) {
       {"// ККМ.ПечатьЧека(1)\nС = \"ККМ.НомерЧека\";", ""},
       // A call may go on over lines.
       {"Р = ККМ.ПолучитьВремяККМ(Год,\n  Месяц, День,\n  Час, Минута, Секунда);", "func ПолучитьВремяККМ/6"},
-      {"ККМ = Новый(\"AddIn.Pelarcom\");", "object AddIn.Pelarcom"},
-      {"Объект = СоздатьОбъект(\"AddIn.Pelarcom\"); Объект.ПечатьСтроки();", "object AddIn.Pelarcom; proc ПечатьСтроки/0"},
+      {"ККМ = Новый(\"AddIn.PelarcomExtension\");", "object AddIn.PelarcomExtension"},
+      {"Объект = СоздатьОбъект(\"AddIn.X\"); Объект.ПечатьСтроки();", "object AddIn.X; proc ПечатьСтроки/0"},
       {"Т = Новый XBase; Т.Поля.Добавить(\"NAME\", \"S\", 60); Т.Записать();", ""},
+      // The add-in's loading, in each of 1C's ways.
+      {"Если Не ПодключитьВнешнююКомпоненту(\"AddIn.Pelarcom\") Тогда", "connect AddIn.Pelarcom"},
+      {"НачатьПодключениеВнешнейКомпоненты(Новый ОписаниеОповещения(\"После\", ЭтотОбъект), \"AddIn.Pelarcom\");",
+       "connect AddIn.Pelarcom"},
+      {"П = ПодключитьВнешнююКомпоненту(\"ОбщийМакет.Pelarcom\", \"Касса\", ТипВнешнейКомпоненты.Native);",
+       "native Касса"},
+      {"НачатьПодключениеВнешнейКомпоненты(О, \"ОбщийМакет.Pelarcom\", \"Касса\", ТипВнешнейКомпоненты.Native);",
+       "native Касса"},
+      {"Если ЗагрузитьВнешнююКомпоненту(КаталогИБ() + \"pelarcom.dll\") = 0 Тогда", "load pelarcom.dll"},
+      {"ПодключитьВнешнююКомпоненту(Имя);", "error: line 1: ПодключитьВнешнююКомпоненту without the component's name as a text"},
+      // Binary data saved into a receipt table; other files and XBase's own Записать are no saves.
+      {"Данные.Check.Записать(Каталог + \"Check.dbf\");", "save Check.dbf"},
+      {"Данные.Записать(\"C:\\Чеки\\CheckZG.DBF\");", "save CheckZG.DBF"},
+      {"Данные.Записать(Каталог + \"отчёт.txt\");", ""},
+      // Server code is skipped, and must not reach the add-in.
+      {"&НаСервере\nФункция Т()\n\tЗаписатьТаблицы(К);\nКонецФункции\n&НаКлиенте\nПроцедура П()\n\tР = ККМ.ПечатьЧека(1);\n"
+       "КонецПроцедуры",
+       "func ПечатьЧека/1"},
+      {"&НаСервереБезКонтекста\nФункция Т()\n\tККМ.ОсвободитьПорт();\nКонецФункции",
+       "error: line 3: server code (from line 1) uses the add-in: ККМ"},
+      {"&НаСервере\nПроцедура Т()\n\tО = Новый(\"AddIn.PelarcomExtension\");\nКонецПроцедуры",
+       "error: line 3: server code (from line 1) uses the add-in: Новый"},
+      {"&НаСервере\nПроцедура Т()\n\tА = 1;", "error: line 1: server code is not closed"},
       {"Если Р = 1 Тогда ККМ.Скидка = 0; КонецЕсли;", "set Скидка"},
       {"Р = ККМ.ПечатьЧека(1000;", "error: line 1: a parenthesis is not closed"},
       {"Р = 1);", "error: line 1: a closing parenthesis without an opening one"},
@@ -71,16 +94,80 @@ TEST(GuideCalls, NamesTheObjectOfEachCall) {
   std::string error;
   ASSERT_TRUE(guide::ParseCalls("ФР.Отключить(Ид);\nККМ.ОсвободитьПорт();\nА = Новый(\"AddIn.X\");\nА.Y();", calls, error));
   ASSERT_EQ(calls.size(), 4u);
+  // ККМ and ФР are the objects of the guide's connection examples: 1C names them by extension.
   EXPECT_EQ(calls[0].Object, "AddIn.DIDIZ1I1Z");
-  EXPECT_EQ(calls[1].Object, "AddIn.Pelarcom");
+  EXPECT_EQ(calls[1].Object, "AddIn.PelarcomExtension");
   EXPECT_EQ(calls[3].Object, "AddIn.X");
   EXPECT_EQ(calls[3].Line, 4);
+}
+
+TEST(GuideCalls, KeepsTheLiteralsOfEachCallAndTellsADifference) {
+  std::vector<TCall> calls;
+  std::string error;
+  ASSERT_TRUE(guide::ParseCalls("ККМ.Скидка = -5;\nР = ФР.НапечататьФискСтроку(Ид, \"Хлеб\", 2, 19.99, А + 1, Истина, Ф(3));\n"
+                                "ККМ.ПутьБазыФР = Каталог;",
+                                calls, error))
+      << error;
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].Literals, std::vector<std::string>{guide::NumberLiteral(-5)});
+  const std::vector<std::string> line = {"", guide::TextLiteral("Хлеб"), guide::NumberLiteral(2),
+                                         guide::NumberLiteral(19.99), "", guide::BoolLiteral(true), ""};
+  EXPECT_EQ(calls[1].Literals, line);
+  EXPECT_EQ(calls[2].Literals, std::vector<std::string>{""});
+
+  // The script must pass the example's literals; a folder of the run may stand in for a literal.
+  const struct {
+    const char* example;
+    const char* script;
+    bool same;
+  } cases[] = {
+      {"Р = ККМ.ПечатьЧека(1000);", "func ПечатьЧека(1000)", true},
+      {"Р = ККМ.ПечатьЧека(1000);", "func ПечатьЧека(1000.0)", true},
+      {"Р = ККМ.ПечатьЧека(1000);", "func ПечатьЧека(100)", false},
+      {"Р = ККМ.ПечатьЧека(1000);", "func ПечатьЧека($Сумма)", false},
+      {"Р = ККМ.ПечатьЧека(Сумма);", "func ПечатьЧека(100)", true},
+      {"ККМ.ПутьБазыФР = \"C:\\Чеки\\\";", "set ПутьБазыФР = $TABLES", true},
+      {"ККМ.СтрокаДляПечати = \"Обед\";", "set СтрокаДляПечати = \"Ужин\"", false},
+      {"Р = ФР.Отключить(Ид, Истина);", "func Отключить($Ид, false)", false},
+      {"ККМ = Новый(\"AddIn.PelarcomExtension\");", "object AddIn.Pelarcom", false},
+      {"ПодключитьВнешнююКомпоненту(\"AddIn.Pelarcom\");", "connect AddIn.Pelarcom", true},
+      {"ПодключитьВнешнююКомпоненту(\"AddIn.Pelarcom\");", "connect AddIn.DIDIZ1I1Z", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<guide::TScriptStep> steps;
+    ASSERT_TRUE(guide::ParseCalls(c.example, calls, error)) << c.example << ": " << error;
+    ASSERT_TRUE(guide::ParseScript(std::string("using AddIn.PelarcomExtension\n") + c.script, steps, error)) << c.script << ": " << error;
+    const std::vector<TCall> scripted = guide::CallsOf(steps);
+    ASSERT_EQ(calls.size(), 1u) << c.example;
+    ASSERT_EQ(scripted.size(), 1u) << c.script;
+    if (calls[0].Object == "AddIn.DIDIZ1I1Z") calls[0].Object = scripted[0].Object;  // ФР: only the values matter here
+    std::string why;
+    EXPECT_EQ(guide::SameCall(calls[0], scripted[0], why), c.same) << c.example << " / " << c.script << ": " << why;
+  }
+}
+
+TEST(GuideCalls, LoadingRegistersTheTypes1CNamesAfterTheExtension) {
+  auto types = [](guide::TCallKind kind, const char* name) {
+    guide::TCall c;
+    c.Kind = kind;
+    c.Name = name;
+    std::string out;
+    for (const std::string& t : guide::RegisterTypes(c)) out += (out.empty() ? "" : " ") + t;
+    return out;
+  };
+  EXPECT_EQ(types(guide::TCallKind::Connect, "AddIn.Pelarcom"), "AddIn.PelarcomExtension");
+  EXPECT_EQ(types(guide::TCallKind::Connect, "AddIn.DIDIZ1I1Z"), "AddIn.DIDIZ1I1Z");
+  EXPECT_EQ(types(guide::TCallKind::Connect, "AddIn.Other"), "");
+  EXPECT_EQ(types(guide::TCallKind::Load, "PELARCOM.DLL"), "AddIn.PelarcomExtension AddIn.DIDIZ1I1Z");
+  EXPECT_EQ(types(guide::TCallKind::Load, "other.dll"), "");
+  EXPECT_EQ(types(guide::TCallKind::Native, "Касса"), "AddIn.Касса.PelarcomExtension");
+  EXPECT_EQ(types(guide::TCallKind::Object, "AddIn.Pelarcom"), "");
 }
 
 TEST(GuideScripts, ReadsStepsAndRefusesWhatIsNotAStep) {
   std::vector<guide::TScriptStep> steps;
   std::string error;
-  ASSERT_TRUE(guide::ParseScript("# comment\nobject AddIn.Pelarcom\nset ПутьБазыФР = $TABLES\n"
+  ASSERT_TRUE(guide::ParseScript("# comment\nobject AddIn.PelarcomExtension\nset ПутьБазыФР = $TABLES\n"
                                  "func ПолучитьВремяККМ(>Г, >М, >Д, _, _, _) = 1\nget НомерЧека = *\n"
                                  "array П = (1, 9600, \"0\", true, 2.5)\nproc ОсвободитьПорт()\n",
                                  steps, error))
@@ -95,12 +182,27 @@ TEST(GuideScripts, ReadsStepsAndRefusesWhatIsNotAStep) {
   EXPECT_EQ(steps[3].Expected.kind, guide::TArg::Any);
   EXPECT_TRUE(steps[4].IsArray);
   EXPECT_EQ(steps[4].Args.size(), 5u);
-  EXPECT_EQ(steps[5].Call.Object, "AddIn.Pelarcom");
+  EXPECT_EQ(steps[5].Call.Object, "AddIn.PelarcomExtension");
   EXPECT_EQ(guide::CallsOf(steps).size(), 5u);  // the array is no call
+
+  // The loading steps and the save of a table.
+  ASSERT_TRUE(guide::ParseScript("connect AddIn.Pelarcom = true\nload pelarcom.dll = 1\n"
+                                 "native Касса as AddIn.Pelarcom = true\nsave Check.dbf to $CLIENT\n",
+                                 steps, error))
+      << error;
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(guide::Describe(steps[0].Call), "connect AddIn.Pelarcom");
+  EXPECT_EQ(steps[0].Expected.kind, guide::TArg::Bool);
+  EXPECT_EQ(guide::Describe(steps[1].Call), "load pelarcom.dll");
+  EXPECT_EQ(guide::Describe(steps[2].Call), "native Касса");
+  EXPECT_EQ(steps[2].StandIn, "AddIn.Pelarcom");
+  EXPECT_EQ(guide::Describe(steps[3].Call), "save Check.dbf");
+  EXPECT_EQ(steps[3].Args[0].text, "CLIENT");
 
   const char* bad[] = {"frobnicate X",      "set Скидка",          "proc X() = 1",       "func X",
                        "object Pelarcom",   "func X(>)",           "get X = \"a\"b\"",   "array A = 1, 2",
-                       "set X = 12abc"};
+                       "set X = 12abc",     "connect Pelarcom",    "native Касса",       "save Check.dbf",
+                       "load"};
   for (const char* line : bad) EXPECT_FALSE(guide::ParseScript(line, steps, error)) << line;
   // "using" goes on with an object made before: no call, but the steps after it are its.
   ASSERT_TRUE(guide::ParseScript("using AddIn.DIDIZ1I1Z\nfunc Отключить($Ид) = true\n", steps, error)) << error;
@@ -172,16 +274,42 @@ TEST(Guide, EveryExampleMakesTheCallsOfItsTwinScriptInOrder) {
       ASSERT_TRUE(guide::ParseScript(script, steps, error)) << e.Twin << ": " << error;
       const std::vector<TCall> scripted = guide::CallsOf(steps);
       for (std::size_t i = 0; i < std::max(calls.size(), scripted.size()); ++i) {
-        ASSERT_TRUE(i < calls.size() && i < scripted.size() && calls[i] == scripted[i])
-            << where << " and " << e.Twin << ".txt differ at call " << i + 1 << ": "
-            << (i < calls.size() ? guide::Describe(calls[i]) + " (line " + std::to_string(calls[i].Line) + ")" : "(none)")
-            << " against " << (i < scripted.size() ? guide::Describe(scripted[i]) : "(none)");
+        std::string why = "(none)";
+        ASSERT_TRUE(i < calls.size() && i < scripted.size() && guide::SameCall(calls[i], scripted[i], why))
+            << where << " and " << e.Twin << ".txt differ at call " << i + 1
+            << (i < calls.size() ? " (line " + std::to_string(calls[i].Line) + ")" : "") << ": " << why;
       }
       used.insert(e.Twin + ".txt");
     }
   }
   EXPECT_GT(examples, 0);
   for (const std::string& s : Files(kScripts, ".txt")) EXPECT_TRUE(used.count(s)) << s << " is no example's twin";
+}
+
+// A chapter is read on its own: an object is created only by a type that a loading call earlier in
+// the chapter registers, as 1C registers it, and every call goes to such an object.
+TEST(Guide, EveryObjectIsCreatedByATypeItsChapterRegistered) {
+  int created = 0;
+  for (const std::string& file : Files(kDocs, ".md")) {
+    std::set<std::string> types;
+    for (const guide::TExample& e : guide::ExtractExamples(ReadText(kDocs + "/" + file), file)) {
+      std::vector<TCall> calls;
+      std::string error;
+      ASSERT_TRUE(guide::ParseCalls(e.Code, calls, error)) << file << ":" << e.Line << ": " << error;
+      for (const TCall& c : calls) {
+        const std::string where = file + ":" + std::to_string(e.Line + c.Line) + ": ";
+        for (const std::string& t : guide::RegisterTypes(c)) types.insert(t);
+        if (c.Kind == TCallKind::Object) {
+          ++created;
+          EXPECT_TRUE(types.count(c.Name)) << where << "Тип не определен (" << c.Name << ")";
+        } else if (!c.Object.empty()) {
+          EXPECT_TRUE(types.count(c.Object)) << where << guide::Describe(c) << " on " << c.Object
+                                             << ", a type no loading call of the chapter registered before";
+        }
+      }
+    }
+  }
+  EXPECT_GT(created, 0);
 }
 
 TEST(Guide, NameTablesAreReadable) {

@@ -2,7 +2,9 @@
 # The guide against the library: pelarcom.dll registered in a throw-away Wine prefix, COM1 mapped
 # to the pseudo-terminal of ztv-emulator, the sample receipt tables in a folder of their own, and
 # the host simulator's script mode checking every name of the guide through COM and running the
-# twin script of every 1C example. Then the technician's command, as the Windows console program,
+# twin script of every 1C example. The work folder is the infobase's folder (КаталогИБ(), where a
+# 7.7 example finds pelarcom.dll); tables/ is what the server wrote, client/ the cashier's empty
+# folder that the thin-client example fills. Then the technician's command, as the Windows console program,
 # must report the serial number and the receipt number the object reported on the same register.
 #   guide_under_wine.sh DLL HOSTSIM_SCRIPT EMULATOR SOURCE_ROOT WORK ZTV_TECH_EXE
 set -u
@@ -11,7 +13,7 @@ tech=$(realpath "$6")
 
 . "$root/tests/wine/lib.sh"
 registered_prefix "$work" "$dll" "$hostsim" "$tech" || exit 1
-mkdir -p "$work/tables"
+mkdir -p "$work/tables" "$work/client"
 cp "$root"/examples/*.dbf "$work/tables/"
 start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" --log "$work/line.log" || exit 1
 map_com1 "$pty" "$work" || exit 1
@@ -19,7 +21,8 @@ map_com1 "$pty" "$work" || exit 1
 winpath() { timeout 60 "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 echo "== the guide under Wine (LC_ALL=${LC_ALL:-unset}), COM1 = $pty"
 timeout 600 "$wine" "$work/$(basename "$hostsim")" guide "$(winpath "$root/docs")" "$(winpath "$root/tests/guide/scripts")" \
-  "TABLES=$(winpath "$work/tables")" | tr -d '\r' | tee "$work/guide.out"
+  "TABLES=$(winpath "$work/tables")" "SERVER=$(winpath "$work/tables")" "CLIENT=$(winpath "$work/client")" \
+  "IB=$(winpath "$work")" | tr -d '\r' | tee "$work/guide.out"
 status=${PIPESTATUS[0]}
 
 echo "== ztv-tech.exe on the same register"
