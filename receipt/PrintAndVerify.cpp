@@ -6,6 +6,7 @@
 #include "FixedPoint.h"
 #include "driver/DeviceErrors.h"
 #include "driver/PurchaseBuffer.h"
+#include "driver/Status.h"
 #include "driver/ZTV100KClass.h"
 #include "driver/DriverContext.h"
 #include "context/Trace.h"
@@ -23,6 +24,10 @@ constexpr int kCloseReads = 10;
 constexpr std::uint32_t kClosePauseMs = 200;
 constexpr std::uint32_t kBeforeSanctionMs = 300;
 constexpr int kSanctions = 3;
+constexpr int kSanctionRounds = 3;
+
+// A closed receipt still waiting for its work sanction before it prints.
+bool WaitsForItsSanction(std::uint8_t state) { return state == 8 || state == 20 || state == 21; }
 constexpr std::uint32_t kPrintProbeMs = 1000;
 constexpr std::int64_t kPrintBaseMs = 12000;
 constexpr std::int64_t kPrintPerSaleMs = 1300;
@@ -156,15 +161,21 @@ bool TCheck::LetClosedReceiptPrint() {
   // The register has closed the receipt: from here on nothing turns the result into a failure.
   ctx.LastErrorCode = err::Ok;
   ctx.Clock->Sleep(kBeforeSanctionMs);
-  bool sanctioned = false;
-  for (int call = 0; call < kSanctions && !sanctioned; ++call) {
-    sanctioned = device_.SanctionOfWork();
-    if (!sanctioned) ctx.Clock->Sleep(kBeforeSanctionMs);
-  }
-  if (!sanctioned || !WaitForPrintingEnd()) {
-    device_.SetLinkMode(0);
-    device_.UnlockRegister();
-    return false;
+  // A sanction the register acknowledged and ignored leaves it waiting: it is sent again, and a
+  // non-cash close of the MK models takes one sanction to be reported closed and one to print.
+  for (int round = 0; round < kSanctionRounds; ++round) {
+    bool sanctioned = false;
+    for (int call = 0; call < kSanctions && !sanctioned; ++call) {
+      sanctioned = device_.SanctionOfWork();
+      if (!sanctioned) ctx.Clock->Sleep(kBeforeSanctionMs);
+    }
+    if (!sanctioned || !WaitForPrintingEnd()) {
+      device_.SetLinkMode(0);
+      device_.UnlockRegister();
+      return false;
+    }
+    TKKMStatus status;
+    if (!device_.GetKKMStatus(status) || !WaitsForItsSanction(status.State)) break;
   }
   WriteTrace(ctx, A("Вывод чека завершен"));
   for (int call = 0; call < kLinkOffCalls; ++call) {
