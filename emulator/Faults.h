@@ -10,6 +10,8 @@ enum class TFaultKind {
   ShortReply,    // the reply loses its last Value bytes
   LengthByte,    // the reply's length byte says Value; the data is cut or zero-padded to Value
                  // bytes, checked correctly, and the reply keeps at least its honest length
+  ReplyData,     // every data byte of the reply becomes Value, checked correctly (the register
+                 // did the work and says otherwise)
 };
 
 struct TFault {
