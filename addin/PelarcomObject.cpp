@@ -118,15 +118,15 @@ int TPelarcomObject::GetMethodName(std::int32_t number, std::int32_t alias, std:
   return kOk;
 }
 
-int TPelarcomObject::IsPropReadable(std::int32_t number, bool& flag) {
+int TPelarcomObject::IsPropReadable(std::int32_t number, std::int32_t& flag) {
   if (!IsProp(number)) return kFalse;
-  flag = true;
+  flag = 1;
   return kOk;
 }
 
-int TPelarcomObject::IsPropWritable(std::int32_t number, bool& flag) {
+int TPelarcomObject::IsPropWritable(std::int32_t number, std::int32_t& flag) {
   if (!IsProp(number)) return kFalse;
-  flag = true;
+  flag = 1;
   return kOk;
 }
 
@@ -142,8 +142,8 @@ int TPelarcomObject::GetParamDefValue(std::int32_t, std::int32_t, TValue& value)
   return kOk;
 }
 
-int TPelarcomObject::HasRetVal(std::int32_t number, bool& flag) {
-  flag = IsMethod(number) && kMethods[number].hasRetVal;
+int TPelarcomObject::HasRetVal(std::int32_t number, std::int32_t& flag) {
+  flag = IsMethod(number) && kMethods[number].hasRetVal ? 1 : 0;
   return kOk;
 }
 

@@ -183,11 +183,13 @@ class TAddInCom : public IInitDone, public ILanguageExtender, public IDispatch {
     *name = ToBstr(text);
     return hr;
   }
-  HRESULT Flag(long number, BOOL* out, int (TObject::*get)(std::int32_t, bool&)) {
+  // The object sets the flag to 1 or 0, or leaves it: then it goes back exactly as the host
+  // passed it (Part 5.1's IsPropWritable), not folded to 1.
+  HRESULT Flag(long number, BOOL* out, int (TObject::*get)(std::int32_t, std::int32_t&)) {
     ZTV_REQUIRE_OUT(out);
-    bool flag = *out != FALSE;
+    std::int32_t flag = *out;
     const HRESULT hr = (obj_.*get)(number, flag);
-    *out = flag ? TRUE : FALSE;
+    *out = flag;
     return hr;
   }
 

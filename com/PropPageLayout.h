@@ -26,8 +26,8 @@ enum TPropPageControl : int {
 };
 
 // A control's place. A control that `grows` is at least `width` wide and as wide as its text
-// needs (a label that sizes itself; a check box whose text is wider in the system's font); its
-// height stays.
+// needs (a label that sizes itself); its height stays. Every other control, the check box
+// included, has exactly its place.
 struct TControlPlace {
   int id;
   int left, top, width, height;
@@ -48,7 +48,7 @@ constexpr TControlPlace kPropPageLayout[] = {
     {idLabel2, 168, 151, 0, 13, true},
     {idDirEdit, 168, 168, 185, 21, false},
     {idFolderButton, 353, 168, 23, 22, false},
-    {idEnabledCheckBox, 6, 200, 145, 25, true},
+    {idEnabledCheckBox, 6, 200, 145, 25, false},
     {idAppPath, 8, 248, 385, 13, false},
 };
 

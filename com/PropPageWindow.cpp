@@ -73,11 +73,9 @@ int TextWidth(HWND hwnd, const std::wstring& text) {
   return size.cx;
 }
 
-// A control that grows is as wide as its text needs, and never narrower than its place; a check
-// box's text comes after its box.
+// A control that grows is as wide as its text needs, and never narrower than its place.
 void FitToText(HWND control, const TControlPlace& place, const std::wstring& text) {
-  int width = TextWidth(control, text);
-  if (width && place.id == idEnabledCheckBox) width += GetSystemMetrics(SM_CXMENUCHECK) + 8;
+  const int width = TextWidth(control, text);
   SetWindowPos(control, nullptr, 0, 0, width > place.width ? width : place.width, place.height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -11,6 +11,8 @@ enum class TFaultKind {
   LengthByte,    // the reply's length byte says Value; the data is cut or zero-padded to Value
                  // bytes, checked correctly, and the reply keeps at least its honest length
   Ignored,       // echo the frame as taken and do nothing with it (no reply either)
+  ReplyData,     // every data byte of the reply becomes Value, checked correctly (the register
+                 // did the work and says otherwise)
 };
 
 struct TFault {

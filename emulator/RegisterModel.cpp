@@ -198,6 +198,9 @@ void TRegisterModel::ApplyFaults(std::uint8_t command, std::uint8_t check, TComm
         if (reply.size() < honest) reply.resize(honest, 0);
         break;
       }
+      case TFaultKind::ReplyData:
+        if (reply.size() >= 2) reply = Reply(std::vector<std::uint8_t>(reply.size() - 2, static_cast<std::uint8_t>(f.Value)));
+        break;
     }
   }
   answer.push_back(echo);

@@ -111,9 +111,9 @@ int Truvivuzer0282::FindProp(const std::u16string&, std::int32_t&) { return kFal
 int Truvivuzer0282::GetPropName(std::int32_t, std::int32_t, std::u16string&) { return kFalse; }
 int Truvivuzer0282::GetPropVal(std::int32_t, TValue&) { return kFalse; }
 int Truvivuzer0282::SetPropVal(std::int32_t, const TValue&) { return kFalse; }
-int Truvivuzer0282::IsPropReadable(std::int32_t, bool&) { return kFalse; }
+int Truvivuzer0282::IsPropReadable(std::int32_t, std::int32_t&) { return kFalse; }
 // Answers S_OK and leaves the flag as the host passed it.
-int Truvivuzer0282::IsPropWritable(std::int32_t, bool&) { return kOk; }
+int Truvivuzer0282::IsPropWritable(std::int32_t, std::int32_t&) { return kOk; }
 
 int Truvivuzer0282::GetNMethods(std::int32_t& count) {
   count = kMethodCount;
@@ -143,9 +143,9 @@ int Truvivuzer0282::GetParamDefValue(std::int32_t, std::int32_t, TValue& value) 
   return kOk;
 }
 
-int Truvivuzer0282::HasRetVal(std::int32_t number, bool& flag) {
+int Truvivuzer0282::HasRetVal(std::int32_t number, std::int32_t& flag) {
   if (number > kMethodCount - 1) return kFalse;
-  flag = true;
+  flag = 1;
   return kOk;
 }
 

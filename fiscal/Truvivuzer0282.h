@@ -41,14 +41,15 @@ class Truvivuzer0282 {
   int GetPropName(std::int32_t number, std::int32_t alias, std::u16string& name);
   int GetPropVal(std::int32_t number, TValue& value);
   int SetPropVal(std::int32_t number, const TValue& value);
-  int IsPropReadable(std::int32_t number, bool& flag);
-  int IsPropWritable(std::int32_t number, bool& flag);
+  // A flag (32-bit, Part 6.4) is set to 1 or 0, or left exactly as the host passed it.
+  int IsPropReadable(std::int32_t number, std::int32_t& flag);
+  int IsPropWritable(std::int32_t number, std::int32_t& flag);
   int GetNMethods(std::int32_t& count);
   int FindMethod(const std::u16string& name, std::int32_t& number);
   int GetMethodName(std::int32_t number, std::int32_t alias, std::u16string& name);
   int GetNParams(std::int32_t number, std::int32_t& count);
   int GetParamDefValue(std::int32_t method, std::int32_t param, TValue& value);
-  int HasRetVal(std::int32_t number, bool& flag);
+  int HasRetVal(std::int32_t number, std::int32_t& flag);
   int CallAsProc(std::int32_t number, IParams& params);
   // Runs the method with the trace folder as the current folder, and brings the caller's
   // current folder back on every path.

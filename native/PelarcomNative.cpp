@@ -154,8 +154,8 @@ const WCHAR_T* TPelarcomNative::Name(long number, long alias, TNameOf nameOf) {
 
 bool TPelarcomNative::Flag(long number, TFlagOf flagOf) {
   return Guarded(false, [&] {
-    bool flag = false;
-    return (obj_.*flagOf)(Index(number), flag) == 0 && flag;
+    std::int32_t flag = 0;
+    return (obj_.*flagOf)(Index(number), flag) == 0 && flag != 0;
   });
 }
 
@@ -242,7 +242,7 @@ bool TPelarcomNative::SetPropVal(const long lPropNum, tVariant* varPropVal) {
     if (!varPropVal) return NullArgument(u"SetPropVal");
     if (!Ready()) return false;
     if (obj_.SetPropVal(Index(lPropNum), FromVariant(*varPropVal)) == 0) return true;
-    bool readable = false;
+    std::int32_t readable = 0;
     if (obj_.IsPropReadable(Index(lPropNum), readable) != 0)
       Report(u"Нет свойства с номером " + Number(lPropNum));
     else

@@ -84,7 +84,7 @@ class TPelarcomNative final : public IComponentBase {
   using TCountOf = int (TPelarcomObject::*)(std::int32_t&);
   using TFind = int (TPelarcomObject::*)(const std::u16string&, std::int32_t&);
   using TNameOf = int (TPelarcomObject::*)(std::int32_t, std::int32_t, std::u16string&);
-  using TFlagOf = int (TPelarcomObject::*)(std::int32_t, bool&);
+  using TFlagOf = int (TPelarcomObject::*)(std::int32_t, std::int32_t&);
   long Count(TCountOf count);
   long Find(const WCHAR_T* name, TFind find, const char16_t* operation);
   const WCHAR_T* Name(long number, long alias, TNameOf nameOf);

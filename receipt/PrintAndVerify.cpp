@@ -161,8 +161,12 @@ bool TCheck::LetClosedReceiptPrint() {
   // The register has closed the receipt: from here on nothing turns the result into a failure.
   ctx.LastErrorCode = err::Ok;
   ctx.Clock->Sleep(kBeforeSanctionMs);
-  // A sanction the register acknowledged and ignored leaves it waiting: it is sent again, and a
-  // non-cash close of the MK models takes one sanction to be reported closed and one to print.
+  // A sanction the register acknowledged and ignored leaves it waiting: it is sent again. A
+  // non-cash close of the MK models takes one sanction to be reported closed and one to print; a
+  // register whose closed state is also its state at rest shows no change either way, and gets
+  // one more sanction, which prints a receipt still waiting and does nothing to a printed one.
+  TKKMStatus status;
+  int before = device_.GetKKMStatus(status) ? status.State : -1;
   for (int round = 0; round < kSanctionRounds; ++round) {
     bool sanctioned = false;
     for (int call = 0; call < kSanctions && !sanctioned; ++call) {
@@ -174,8 +178,10 @@ bool TCheck::LetClosedReceiptPrint() {
       device_.UnlockRegister();
       return false;
     }
-    TKKMStatus status;
-    if (!device_.GetKKMStatus(status) || !WaitsForItsSanction(status.State)) break;
+    if (!device_.GetKKMStatus(status)) break;
+    const bool unchanged = status.State == before;
+    before = status.State;
+    if (!WaitsForItsSanction(status.State) && !(unchanged && round == 0)) break;
   }
   WriteTrace(ctx, A("Вывод чека завершен"));
   for (int call = 0; call < kLinkOffCalls; ++call) {

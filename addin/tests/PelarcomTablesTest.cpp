@@ -81,21 +81,21 @@ TEST_F(PelarcomTables, CountsParamsAndReturnFlags) {
 
   for (int m = -1; m <= answers::kMethodCount; ++m) {
     std::int32_t p = 42;
-    bool ret = true;
+    std::int32_t ret = 7;
     const bool inTable = m >= 0 && m < answers::kMethodCount;
     EXPECT_EQ(obj.GetNParams(m, p), inTable ? 0 : 1) << m;
     EXPECT_EQ(p, inTable ? answers::kMethods[m].params : 0) << m;
     EXPECT_EQ(obj.HasRetVal(m, ret), 0) << m;
-    EXPECT_EQ(ret, inTable && answers::kMethods[m].hasRetVal) << m;
+    EXPECT_EQ(ret, inTable && answers::kMethods[m].hasRetVal ? 1 : 0) << m;
   }
   for (int p = -1; p <= answers::kPropCount; ++p) {
-    bool flag = false;
+    // 1 for a property; outside the table the host's flag stays exactly as passed.
     const bool inTable = p >= 0 && p < answers::kPropCount;
-    EXPECT_EQ(obj.IsPropReadable(p, flag), inTable ? 0 : 1);
-    EXPECT_EQ(obj.IsPropWritable(p, flag), inTable ? 0 : 1);
-    if (inTable) {
-      EXPECT_TRUE(flag);
-    }
+    std::int32_t readable = 7, writable = -1;
+    EXPECT_EQ(obj.IsPropReadable(p, readable), inTable ? 0 : 1);
+    EXPECT_EQ(obj.IsPropWritable(p, writable), inTable ? 0 : 1);
+    EXPECT_EQ(readable, inTable ? 1 : 7) << p;
+    EXPECT_EQ(writable, inTable ? 1 : -1) << p;
   }
   TValue def = TValue::Int(5);
   EXPECT_EQ(obj.GetParamDefValue(4, 0, def), 0);

@@ -152,8 +152,18 @@ void Answers(IInitDone* obj, ILanguageExtender* ext) {
   VARIANT r;
   VariantInit(&r);
   Check(ext->CallAsFunc(14, &r, &none.sa) == S_FALSE, "CallAsFunc 14 gives S_FALSE");
-  flag = TRUE;
-  Check(ext->IsPropWritable(0, &flag) == S_OK && flag == TRUE, "IsPropWritable leaves the flag");
+  // A flag the object does not set comes back exactly as the host passed it, not as 1.
+  for (const BOOL passed : {BOOL{0}, BOOL{1}, BOOL{7}, BOOL{-1}}) {
+    const std::string as = " leaves the flag " + std::to_string(passed);
+    flag = passed;
+    Check(ext->IsPropWritable(0, &flag) == S_OK && flag == passed, "IsPropWritable" + as);
+    flag = passed;
+    Check(ext->IsPropReadable(0, &flag) == S_FALSE && flag == passed, "IsPropReadable" + as);
+    flag = passed;
+    Check(ext->HasRetVal(14, &flag) == S_FALSE && flag == passed, "HasRetVal 14" + as);
+  }
+  flag = 7;
+  Check(ext->HasRetVal(13, &flag) == S_OK && flag == TRUE, "HasRetVal 13 -> 1 over 7");
   ISpecifyPropertyPages* pages = nullptr;
   Check(FAILED(obj->QueryInterface(IID_ISpecifyPropertyPagesStd, reinterpret_cast<void**>(&pages))),
         "no property page");

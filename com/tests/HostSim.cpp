@@ -104,6 +104,35 @@ int SelfTest(IInitDone* obj, THostConnection& host) {
   Check(ext->GetMethodName(4, 0, &name) == S_OK && BstrIs(name, L"PrnCheck"), "GetMethodName(4, 0)");
   SysFreeString(name);
 
+  // Flags: the object's answer where it gives one, and the host's value exactly as passed where
+  // it gives none (a property number outside the table).
+  {
+    struct FlagCase {
+      const char* what;
+      HRESULT (STDMETHODCALLTYPE ILanguageExtender::*ask)(long, BOOL*);
+      long number;
+      HRESULT hr;
+      BOOL flag;  // -2: the flag as passed
+    } flags[] = {
+        {"IsPropReadable 0", &ILanguageExtender::IsPropReadable, 0, S_OK, 1},
+        {"IsPropWritable 10", &ILanguageExtender::IsPropWritable, 10, S_OK, 1},
+        {"IsPropReadable 11", &ILanguageExtender::IsPropReadable, 11, S_FALSE, -2},
+        {"IsPropWritable 11", &ILanguageExtender::IsPropWritable, 11, S_FALSE, -2},
+        {"IsPropReadable -1", &ILanguageExtender::IsPropReadable, -1, S_FALSE, -2},
+        {"HasRetVal 4", &ILanguageExtender::HasRetVal, 4, S_OK, 1},
+        {"HasRetVal 0", &ILanguageExtender::HasRetVal, 0, S_OK, 0},
+        {"HasRetVal 16", &ILanguageExtender::HasRetVal, 16, S_OK, 0},
+    };
+    for (const FlagCase& c : flags)
+      for (const BOOL passed : {BOOL{0}, BOOL{1}, BOOL{7}, BOOL{-1}}) {
+        BOOL flag = passed;
+        const HRESULT hr = (ext->*c.ask)(c.number, &flag);
+        const BOOL expected = c.flag == -2 ? passed : c.flag;
+        Check(hr == c.hr && flag == expected, std::string(c.what) + " with " + std::to_string(passed) + " passed -> " +
+                                                  std::to_string(flag));
+      }
+  }
+
   // NomerPort = 3 goes to Pelarcom.ini in the user's roaming application data.
   VARIANT v;
   VariantInit(&v);

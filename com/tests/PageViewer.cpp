@@ -264,6 +264,13 @@ void CheckLayout(TPageUnderTest& t) {
     const bool widthOk = p.grows ? (w >= p.width && w > 0 && r.right <= kPageWidth) : w == p.width;
     Check(c && IsWindowVisible(c) && r.left == p.left && r.top == p.top && widthOk && h == p.height, what);
   }
+  // The check box is Part 6.3's 145 x 25 at 6, 200 exactly, whatever its text needs in the
+  // system's font.
+  const RECT box = t.PlaceOfItem(idEnabledCheckBox);
+  char what[120];
+  std::snprintf(what, sizeof what, "EnabledCheckBox at %ld,%ld %ldx%ld (6,200 145x25)", box.left, box.top,
+                box.right - box.left, box.bottom - box.top);
+  Check(box.left == 6 && box.top == 200 && box.right - box.left == 145 && box.bottom - box.top == 25, what);
 }
 
 void CheckTexts(TPageUnderTest& t, const std::string& version) {

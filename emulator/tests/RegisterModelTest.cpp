@@ -112,6 +112,17 @@ TEST_F(Model, FaultsHitTheChosenOccurrences) {
   EXPECT_EQ(reg.Sanctions, 4) << "the register did the work; only its answer got lost";
 }
 
+TEST_F(Model, ReplyDataFaultChangesTheDataNotTheWork) {
+  // The end of a print-out: done and answered 1, then done and answered 0.
+  reg.Faults = {{0xA1, 2, 1, TFaultKind::ReplyData, 0}};
+  const Bytes frame{0x03, 0xA1, 0x01, 0x00, 0x5A};
+  Send({0}, true);
+  EXPECT_EQ(Send(frame, false), (Bytes{0x5A, 0x01, 0x01, 0xFD}));
+  Send({0}, true);
+  EXPECT_EQ(Send(frame, false), (Bytes{0x5A, 0x01, 0x00, 0xFE}));
+  EXPECT_EQ(reg.Tape.Lines().size(), 2u);
+}
+
 TEST_F(Model, RefusalsForAWhile) {
   reg.RefusedAnswers = 2;
   EXPECT_EQ(Send({0}, true), Bytes{0x80});

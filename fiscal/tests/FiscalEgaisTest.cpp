@@ -228,5 +228,23 @@ TEST_F(FiscalEgais, QrCodeTheRegisterDidNotConfirmIsNotReportedPrinted) {
   EXPECT_EQ(cp::Win1251ToUtf8(d.QrLink), kLink);
 }
 
+TEST_F(FiscalEgais, QrCodeTheRegisterTookButAnsweredOtherwiseIsReportedPrintedOnce) {
+  // Every print-out element is printed and answered with its "accepted" byte 0. Part 2.7: no
+  // caller looks at it; the QR frame taken and the wait after it decide. Taking it for a failure
+  // would print the slip again at every retry.
+  reg->Faults.push_back(TFault{0xA1, 1, 1000, TFaultKind::ReplyData, 0});
+  Receipt();
+  ASSERT_TRUE(CloseCheck(500));
+  const std::size_t end = ReceiptEnd();
+  Lines();
+  EXPECT_TRUE(NonFiscal(kSignature2)) << LastErrorText();
+  EXPECT_EQ(LastError(), 0);
+  ExpectPrintOut(end, 42);
+  const TVovedItem& d = obj.Devices().front();
+  EXPECT_FALSE(d.QrPending);
+  EXPECT_TRUE(d.Signature.empty());
+  EXPECT_TRUE(d.QrLink.empty());
+}
+
 }  // namespace
 }  // namespace fiscaltest

@@ -64,9 +64,9 @@ TEST_F(FiscalTables, EveryRowByBothNamesWithItsParameterCount) {
     std::int32_t count = -1;
     EXPECT_EQ(obj.GetNParams(i, count), 0);
     EXPECT_EQ(count, r.params);
-    bool flag = false;
+    std::int32_t flag = 7;
     EXPECT_EQ(obj.HasRetVal(i, flag), 0);
-    EXPECT_TRUE(flag);
+    EXPECT_EQ(flag, 1);
   }
 }
 
@@ -90,11 +90,15 @@ TEST_F(FiscalTables, NamesAndNumbersOutsideTheTable) {
     EXPECT_EQ(obj.CallAsFunc(n, result, none), 1);
     EXPECT_EQ(result, TValue::Int(5));
   }
-  bool flag = false;
-  EXPECT_EQ(obj.HasRetVal(14, flag), 1);
-  EXPECT_FALSE(flag);
+  // Outside the table the host's flag stays exactly as passed.
+  for (std::int32_t given : {0, 1, 7, -1}) {
+    std::int32_t flag = given;
+    EXPECT_EQ(obj.HasRetVal(14, flag), 1);
+    EXPECT_EQ(flag, given);
+  }
+  std::int32_t flag = 7;
   EXPECT_EQ(obj.HasRetVal(0, flag), 0);
-  EXPECT_TRUE(flag);
+  EXPECT_EQ(flag, 1);
 }
 
 TEST_F(FiscalTables, NoPropertiesAndNoProcedures) {
@@ -105,11 +109,11 @@ TEST_F(FiscalTables, NoPropertiesAndNoProcedures) {
   TValue v = TValue::Int(1);
   EXPECT_EQ(obj.GetPropVal(0, v), 1);
   EXPECT_EQ(obj.SetPropVal(0, v), 1);
-  bool flag = true;
-  EXPECT_EQ(obj.IsPropReadable(0, flag), 1);
-  // Writable answers S_OK and leaves the host's flag alone, whichever way it was.
-  for (bool given : {true, false}) {
-    flag = given;
+  // Readable answers S_FALSE, writable S_OK; both leave the host's flag exactly as it was.
+  for (std::int32_t given : {0, 1, 7, -1}) {
+    std::int32_t flag = given;
+    EXPECT_EQ(obj.IsPropReadable(0, flag), 1);
+    EXPECT_EQ(flag, given);
     EXPECT_EQ(obj.IsPropWritable(0, flag), 0);
     EXPECT_EQ(flag, given);
   }
