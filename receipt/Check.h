@@ -135,7 +135,7 @@ class TCheck final : public IReceiptListener {
   bool ComparePurchaseBuffer();
   bool CancelReceipt();
   bool WaitForClose();
-  bool WaitForPrintingEnd();
+  bool WaitForPrintingEnd(std::uint32_t firstProbeMs);
   bool Abandon();
   void Progress(int value);
   // The receipt held now, as a record compares it (no counters, no time).

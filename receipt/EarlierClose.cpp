@@ -167,12 +167,7 @@ void TCheck::FinishClosedReceiptIfAny() {
   switch (status.State) {
     // Closed, or closed and waiting for its sanction: the sanction sends it to the paper, and a
     // register that counts a receipt only when it prints it has counted it afterwards.
-    case 8:
-      // A non-cash close waits for one sanction to be reported closed, and for the next to print.
-      device_.SanctionOfWork();
-      LetClosedReceiptPrint();
-      break;
-    case 1: case 9: case 13: case 20: case 21:
+    case 1: case 9: case 13: case 8: case 20: case 21:
       LetClosedReceiptPrint();
       break;
     default:

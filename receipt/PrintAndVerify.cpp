@@ -24,7 +24,8 @@ constexpr int kCloseReads = 10;
 constexpr std::uint32_t kClosePauseMs = 200;
 constexpr std::uint32_t kBeforeSanctionMs = 300;
 constexpr int kSanctions = 3;
-constexpr int kSanctionRounds = 3;
+constexpr int kSanctionRounds = 4;
+constexpr std::uint32_t kRepeatProbeMs = 300;  // the first probe after a sanction sent again
 
 // A closed receipt still waiting for its work sanction before it prints.
 bool WaitsForItsSanction(std::uint8_t state) { return state == 8 || state == 20 || state == 21; }
@@ -164,7 +165,8 @@ bool TCheck::LetClosedReceiptPrint() {
   // A sanction the register acknowledged and ignored leaves it waiting: it is sent again. A
   // non-cash close of the MK models takes one sanction to be reported closed and one to print; a
   // register whose closed state is also its state at rest shows no change either way, and gets
-  // one more sanction, which prints a receipt still waiting and does nothing to a printed one.
+  // more sanctions (four rounds in all), each of which prints a receipt still waiting and does
+  // nothing to a printed one.
   TKKMStatus status;
   int before = device_.GetKKMStatus(status) ? status.State : -1;
   for (int round = 0; round < kSanctionRounds; ++round) {
@@ -173,15 +175,16 @@ bool TCheck::LetClosedReceiptPrint() {
       sanctioned = device_.SanctionOfWork();
       if (!sanctioned) ctx.Clock->Sleep(kBeforeSanctionMs);
     }
-    if (!sanctioned || !WaitForPrintingEnd()) {
+    if (!sanctioned || !WaitForPrintingEnd(round == 0 ? kPrintProbeMs : kRepeatProbeMs)) {
       device_.SetLinkMode(0);
       device_.UnlockRegister();
       return false;
     }
     if (!device_.GetKKMStatus(status)) break;
+    const bool wasWaiting = before >= 0 && WaitsForItsSanction(static_cast<std::uint8_t>(before));
     const bool unchanged = status.State == before;
     before = status.State;
-    if (!WaitsForItsSanction(status.State) && !(unchanged && round == 0)) break;
+    if (!wasWaiting && !WaitsForItsSanction(status.State) && !unchanged) break;
   }
   WriteTrace(ctx, A("Вывод чека завершен"));
   for (int call = 0; call < kLinkOffCalls; ++call) {
@@ -191,15 +194,15 @@ bool TCheck::LetClosedReceiptPrint() {
   return true;
 }
 
-bool TCheck::WaitForPrintingEnd() {
+bool TCheck::WaitForPrintingEnd(std::uint32_t firstProbeMs) {
   TDriverContext& ctx = device_.Context();
   // The register does not answer while it prints; the probes' failures are no news for the log.
   TTracePause pause(ctx);
   const std::uint64_t limit = static_cast<std::uint64_t>((Count() - 1) * kPrintPerSaleMs + kPrintBaseMs);
   const std::uint64_t start = ctx.Clock->TickMs();
-  // Bounded by the limit: every pass sleeps a second first.
-  for (;;) {
-    ctx.Clock->Sleep(kPrintProbeMs);
+  // Bounded by the limit: every pass sleeps first.
+  for (std::uint32_t pause = firstProbeMs;; pause = kPrintProbeMs) {
+    ctx.Clock->Sleep(pause);
     if (ctx.Clock->TickMs() - start > limit) return false;
     std::vector<std::uint8_t> b;
     if (device_.ReadOZU(0, 1, b)) return true;

@@ -88,16 +88,17 @@ bool TCheck::ReleaseSanctionWait() {
   // no key until it has it. A closed receipt is the register's: the sanction prints it.
   WriteTrace(ctx, A("Касса ждет разрешения работы (состояние ") + std::to_string(status.State) +
                       A("), разрешение отправлено"));
-  if (ClosedWaitingForSanction(status.State)) {
-    // A non-cash close waits for one sanction to be reported closed, and for the next to print.
-    if (status.State == 8) device_.SanctionOfWork();
-    LetClosedReceiptPrint();
-  } else if (!device_.SanctionOfWork()) {
-    return Abandon();
+  // A sanction the register acknowledges and ignores is sent again, three rounds at most.
+  for (int round = 0; round < kStatusCalls && WaitsForSanction(status.State); ++round) {
+    if (ClosedWaitingForSanction(status.State)) {
+      LetClosedReceiptPrint();
+    } else if (!device_.SanctionOfWork()) {
+      return Abandon();
+    }
+    read = false;
+    for (int call = 0; call < kStatusCalls && !read; ++call) read = device_.GetKKMStatus(status);
+    if (!read) return Abandon();
   }
-  read = false;
-  for (int call = 0; call < kStatusCalls && !read; ++call) read = device_.GetKKMStatus(status);
-  if (!read) return Abandon();
   if (!WaitsForSanction(status.State)) return true;
   WriteTrace(ctx, A("Касса не выходит из ожидания разрешения работы (состояние ") + std::to_string(status.State) +
                       A("): выключите и включите кассу, затем повторите печать"));
