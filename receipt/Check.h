@@ -154,7 +154,8 @@ class TCheck final : public IReceiptListener {
   enum class TCounted { One, None, Unknown };
   TCounted CountedSinceRecord(bool byJournal);
   // Lets a receipt the register closed, or holds closed waiting for its sanction, go onto the paper.
-  void FinishClosedReceiptIfAny();
+  // False when the register's state could not be read.
+  bool FinishClosedReceiptIfAny();
   // After a close whose outcome is not certain (its command failed or was refused, or the register
   // never reported it): the counter tells. True when it printed; otherwise false with `code`
   // (or 2 when the register cannot be read, the record then kept).

@@ -161,9 +161,9 @@ TCheck::TCounted TCheck::CountedSinceRecord(bool byJournal) {
   return ours ? TCounted::One : TCounted::None;
 }
 
-void TCheck::FinishClosedReceiptIfAny() {
+bool TCheck::FinishClosedReceiptIfAny() {
   TKKMStatus status;
-  if (!UpToThree([&] { return device_.GetKKMStatus(status); })) return;
+  if (!UpToThree([&] { return device_.GetKKMStatus(status); })) return false;
   switch (status.State) {
     // Closed, or closed and waiting for its sanction: the sanction sends it to the paper, and a
     // register that counts a receipt only when it prints it has counted it afterwards.
@@ -173,6 +173,7 @@ void TCheck::FinishClosedReceiptIfAny() {
     default:
       break;
   }
+  return true;
 }
 
 TCheck::TEarlierClose TCheck::CheckEarlierClose() {
@@ -186,7 +187,7 @@ TCheck::TEarlierClose TCheck::CheckEarlierClose() {
   if (!LoadRecordOfRegister()) return TEarlierClose::None;
   const std::string counter = A("Чек прошлого вызова ") + (pending_.Sales.empty() ? A("(без покупок) ") : "") +
                               A("напечатан кассой (счетчик чеков ") + std::to_string(pending_.ReceiptNumber + 1) + ")";
-  FinishClosedReceiptIfAny();
+  const bool stateKnown = FinishClosedReceiptIfAny();
   switch (CountedSinceRecord(true)) {
     case TCounted::Unknown:
       ctx.LastErrorCode = err::Interface;
@@ -198,6 +199,8 @@ TCheck::TEarlierClose TCheck::CheckEarlierClose() {
       WriteTrace(ctx, A("Чек прошлого вызова кассой не напечатан"));
       return TEarlierClose::NotPrinted;
     case TCounted::One:
+      // Counted while its state could not be read: it may still wait for its sanction.
+      if (!stateKnown) LetClosedReceiptPrint();
       break;
   }
   const bool same = pending_.SameReceipt(AsRecord());
@@ -220,9 +223,11 @@ TCheck::TEarlierClose TCheck::CheckEarlierClose() {
 
 bool TCheck::ResolveUnsureClose(std::int32_t code) {
   TDriverContext& ctx = device_.Context();
-  FinishClosedReceiptIfAny();
+  const bool stateKnown = FinishClosedReceiptIfAny();
   switch (CountedSinceRecord(false)) {
     case TCounted::One:
+      // Counted while its state could not be read: it may still wait for its sanction.
+      if (!stateKnown) LetClosedReceiptPrint();
       DropRecord();
       WriteTrace(ctx, A("Касса напечатала чек, хотя ответ на его закрытие не получен (счетчик чеков ") +
                           std::to_string(pending_.ReceiptNumber + 1) + ")");
