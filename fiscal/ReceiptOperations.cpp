@@ -253,12 +253,20 @@ bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double non
     // must leave no receipt behind.
     if (!MixedPartsAccepted(m)) return false;
     m.Planned = true;
+    m.Key = receipt.Description() + "cash=" + std::to_string(m.CashCents) + "\ncard=" + std::to_string(m.NonCashCents);
+    // An object before this one (1C re-created it, or its process died) printed the cash part.
+    if (m.CashCents > 0 && receipt.PartPrintedBefore(m.Key)) {
+      WriteTrace(ctx_, A("Наличная часть оплаты уже напечатана кассой; печатается безналичная часть"));
+      m.CashPrinted = true;
+    }
   }
   if (m.CashCents > 0 && !m.CashPrinted) {
     if (!PrintSingleLine(m.CashCents, m.Section, false)) return false;
     m.CashPrinted = true;
+    receipt.SavePartPrinted(m.Key);
   }
   if (!PrintSingleLine(m.NonCashCents, m.Section, true)) return false;
+  receipt.DropPartPrinted();
   m = TMixedPayment();
   return true;
 }

@@ -12,6 +12,8 @@ struct TMixedPayment {
   std::int64_t NonCashCents = 0;
   std::int32_t Section = 1;
   bool CashPrinted = false;
+  // The whole payment (the host's lines and both amounts), for the record of its printed part.
+  std::string Key;
 };
 
 struct TVovedItem {

@@ -115,6 +115,16 @@ class TCheck final : public IReceiptListener {
   // of its printing and switches the online mode off; code 0 whatever happens, the receipt being
   // the register's now. False when the register stopped answering on the way.
   bool LetClosedReceiptPrint();
+  // ---- A receipt printed in parts ----
+  // A payment printed as two receipts (cash, then card) records the part printed, per register,
+  // until the other part is printed, so that no object or new process prints that part again
+  // for the same payment within the retry window. `key` names the whole payment.
+  bool SavePartPrinted(const std::string& key);
+  bool PartPrintedBefore(const std::string& key);
+  void DropPartPrinted();
+  // The receipt held now as text: its lines, sales, discount and flags.
+  std::string Description() const;
+
   // How long a record of an unseen close stands for the cashier's retry of the same receipt: the
   // setting "ReceiptRetryMinutes" (default 10).
   std::int64_t RetryWindowMs() const;

@@ -271,3 +271,35 @@ bool TCheck::ConfirmCounted() {
   device_.ReportError();
   return false;
 }
+
+std::string TCheck::Description() const { return FormatCloseRecord(AsRecord(), 0); }
+
+namespace {
+
+std::string PartPath(const std::string& closeRecordPath) {
+  return closeRecordPath.empty() ? std::string() : closeRecordPath.substr(0, closeRecordPath.rfind('.')) + ".part";
+}
+
+}  // namespace
+
+bool TCheck::SavePartPrinted(const std::string& key) {
+  if (!KnowSerial()) return false;
+  const std::string path = PartPath(RecordPath());
+  TCloseRecord r;
+  r.WrittenMs = LocalMs(device_.Context().Clock->Now());
+  // The record's own file format carries the key as a sale's name, in hexadecimal digits.
+  r.Sales.push_back(TSaleSlot{key, 0, 0, 0});
+  return SaveCloseRecord(path, serial_, r);
+}
+
+bool TCheck::PartPrintedBefore(const std::string& key) {
+  if (!KnowSerial()) return false;
+  TCloseRecord r;
+  if (LoadCloseRecord(PartPath(RecordPath()), serial_, r) != TRecordLoad::Loaded || r.Sales.size() != 1) return false;
+  const std::int64_t age = LocalMs(device_.Context().Clock->Now()) - r.WrittenMs;
+  return r.Sales[0].Name == key && age <= RetryWindowMs();
+}
+
+void TCheck::DropPartPrinted() {
+  if (serial_ >= 0) RemoveCloseRecord(PartPath(RecordPath()));
+}

@@ -83,14 +83,30 @@ bool TCheck::PassPurchases(bool checkState) {
                                Footer(3)))
     return Abandon();
   if (Count() > 0) {
+    // The state before the return key and whether the key changed it: a register whose status
+    // shows a receipt begun shows the return key taken.
+    int beforeReturnKey = -1;
+    bool returnKeyShown = false;
     if (isReturn_) {
+      TKKMStatus status;
+      if (device_.GetKKMStatus(status)) beforeReturnKey = status.State;
       WriteTrace(ctx, A("Чек возврата"));
       if (!device_.PressKeys(A("ВТ"))) return Abandon();
+      returnKeyShown = beforeReturnKey >= 0 && device_.GetKKMStatus(status) && status.State != beforeReturnKey;
     }
     const int step = static_cast<int>(DivRoundEven(100, Count()));
     int progress = 0;
     for (int i = 1; i <= Count(); ++i) {
       if (!PassSale(i)) return false;
+      if (i == 1 && isReturn_ && beforeReturnKey >= 0 && !returnKeyShown) {
+        // The register shows the purchase it took, and showed nothing at the return key: it
+        // ignored the key, and the purchases would go onto a sale receipt.
+        TKKMStatus status;
+        if (device_.GetKKMStatus(status) && status.State != beforeReturnKey) {
+          WriteTrace(ctx, A("Касса не приняла клавишу ВТ; чек возврата не печатается"));
+          return Abandon();
+        }
+      }
       Progress(progress);
       progress += step;
       WriteTrace(ctx, A("Добавлена покупка ") + std::to_string(i));
