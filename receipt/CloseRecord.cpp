@@ -6,7 +6,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Hex.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -30,11 +29,18 @@ bool FromHex(const std::string& hex, std::string& text) {
   return true;
 }
 
+// A decimal integer with an optional minus sign and nothing else, within 64 bits.
 bool ToInt64(const std::string& s, std::int64_t& value) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  value = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0';
+  const bool negative = !s.empty() && s[0] == '-';
+  const std::size_t start = negative ? 1 : 0;
+  if (s.size() == start || s.size() - start > 18) return false;
+  std::int64_t v = 0;
+  for (std::size_t i = start; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  value = negative ? -v : v;
+  return true;
 }
 
 template <class T>
