@@ -134,6 +134,13 @@ class TCheck final : public IReceiptListener {
   bool CostRefused(std::int64_t hundredths, std::int64_t thousandths) const;
   bool PassPurchases(bool checkState);
   bool PassSale(int index);
+  // What the register shows of a receipt begun: its state and its mode byte.
+  struct TShown {
+    bool Known = false;
+    std::uint8_t State = 0, Mode = 0;
+    bool operator==(const TShown& o) const { return Known == o.Known && State == o.State && Mode == o.Mode; }
+  };
+  TShown Shown();
   // Whether the amount the register shows for a purchase it took is the sale's as sent.
   bool TakenAsSent(int index, const TKKMStatus& taken) const;
   bool CheckReadyForReceipt();

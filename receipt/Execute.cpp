@@ -83,26 +83,25 @@ bool TCheck::PassPurchases(bool checkState) {
                                Footer(3)))
     return Abandon();
   if (Count() > 0) {
-    // The state before the return key and whether the key changed it: a register whose status
-    // shows a receipt begun shows the return key taken.
-    int beforeReturnKey = -1;
+    // What the register shows before the return key (its state and mode byte), and whether the
+    // key changed it: a register that shows a receipt begun shows the key taken.
+    const TShown beforeReturnKey = isReturn_ ? Shown() : TShown{};
     bool returnKeyShown = false;
     if (isReturn_) {
-      TKKMStatus status;
-      if (device_.GetKKMStatus(status)) beforeReturnKey = status.State;
       WriteTrace(ctx, A("Чек возврата"));
       if (!device_.PressKeys(A("ВТ"))) return Abandon();
-      returnKeyShown = beforeReturnKey >= 0 && device_.GetKKMStatus(status) && status.State != beforeReturnKey;
+      const TShown after = Shown();
+      returnKeyShown = beforeReturnKey.Known && after.Known && !(after == beforeReturnKey);
     }
     const int step = static_cast<int>(DivRoundEven(100, Count()));
     int progress = 0;
     for (int i = 1; i <= Count(); ++i) {
       if (!PassSale(i)) return false;
-      if (i == 1 && isReturn_ && beforeReturnKey >= 0 && !returnKeyShown) {
+      if (i == 1 && isReturn_ && beforeReturnKey.Known && !returnKeyShown) {
         // The register shows the purchase it took, and showed nothing at the return key: it
         // ignored the key, and the purchases would go onto a sale receipt.
-        TKKMStatus status;
-        if (device_.GetKKMStatus(status) && status.State != beforeReturnKey) {
+        const TShown after = Shown();
+        if (after.Known && !(after == beforeReturnKey)) {
           WriteTrace(ctx, A("Касса не приняла клавишу ВТ; чек возврата не печатается"));
           return Abandon();
         }
@@ -156,6 +155,17 @@ bool TCheck::PassSale(int index) {
   }
   if (!device_.SanctionOfWork()) return Abandon();
   return true;
+}
+
+TCheck::TShown TCheck::Shown() {
+  TShown shown;
+  TKKMStatus status;
+  std::vector<std::uint8_t> mode;
+  if (!device_.GetKKMStatus(status) || !device_.ReadOZU(device_.Context().MemoryMap.ModeAddr, 1, mode)) return shown;
+  shown.Known = true;
+  shown.State = status.State;
+  shown.Mode = mode[0];
+  return shown;
 }
 
 bool TCheck::TakenAsSent(int index, const TKKMStatus& taken) const {

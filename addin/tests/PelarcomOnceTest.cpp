@@ -154,6 +154,28 @@ TEST_F(PelarcomOnce, EmptyReceiptTheRegisterIgnoredIsNoSuccess) {
   }
 }
 
+// The register ignores the return key: the purchases would go onto a sale receipt. Registers show
+// a receipt begun in their status or their mode byte; one that showed nothing at the key and
+// shows the first purchase ignored it.
+TEST_F(PelarcomOnce, ReturnKeyTheRegisterIgnoredPrintsNoSale) {
+  for (const TModel& m : kModels) {
+    for (bool statusShows : {true, false}) {
+      const std::string what = std::string(m.Profile) + (statusShows ? ", status shows" : ", mode byte shows");
+      Start(m);
+      reg->Dialogue.Behaviour.StatusShowsReceipt = statusShows;
+      reg->Dialogue.Faults.KeysIgnored[17] = 1;  // "ВТ"
+      EXPECT_EQ(Print(mPrnVozv), TValue::Int(0)) << what;
+      EXPECT_TRUE(Traced("Касса не приняла клавишу ВТ; чек возврата не печатается")) << what;
+      EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 0) << what;
+      if (!m.KeysCancel) continue;  // the cashier clears the purchase at the register
+      ASSERT_EQ(Call(mTakePort), TValue::Int(1)) << what;
+      EXPECT_EQ(Print(mPrnVozv), TValue::Int(1)) << what;
+      EXPECT_EQ(OnTape("ВОЗВРАТ"), 1) << what;
+      EXPECT_EQ(reg->Dialogue.ReceiptsPrinted, 1) << what;
+    }
+  }
+}
+
 // A purchase was taken and its sanction never got through: the register takes no key until it
 // gets one. The next call gives it, then cancels the receipt where the keys can.
 TEST_F(PelarcomOnce, RegisterLeftWaitingForItsSanctionIsBroughtBack) {
