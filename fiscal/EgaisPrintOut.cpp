@@ -24,7 +24,7 @@ constexpr std::uint32_t kAfterQrMs = 5000;
 
 bool Truvivuzer0282::PrintNonFiscalString(IParams& params) {
   SetError(code::Ok);
-  return Guarded(ctx_, mPrintNonFiscalString, [&] {
+  return Guarded(ctx_, mPrintNonFiscalString, CallFailure(mPrintNonFiscalString), [&] {
     TVovedItem* item = FindDevice(params, true);
     if (!item) return false;
     const TNonFiscalLine line = ClassifyLine(NormaliseLine(TextParam(params, 1)));

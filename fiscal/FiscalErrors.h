@@ -27,6 +27,7 @@ constexpr std::int32_t BadDeviceId = 314;
 constexpr std::int32_t NoNonCashReturn = 319;
 constexpr std::int32_t NotSupported = 327;
 constexpr std::int32_t ModelParam = 328;
+constexpr std::int32_t CallFailed = 330;  // a parameter the method could not read: the text says which
 constexpr std::int32_t ReceiptFailed = 331;
 constexpr std::int32_t Last = 331;
 }  // namespace code

@@ -17,11 +17,13 @@ std::string CallFailureLine(std::int32_t method, const char* message) {
   return A("Ошибка вызова метода ") + MethodName(method) + "\r\n" + message;
 }
 
-bool Guarded(TContext& ctx, std::int32_t method, const std::function<bool()>& body) {
+bool Guarded(TContext& ctx, std::int32_t method, const std::function<void(const std::string&)>& failed,
+             const std::function<bool()>& body) {
   try {
     return body();
   } catch (const std::exception& e) {
     WriteTrace(ctx, CallFailureLine(method, e.what()));
+    if (failed) failed(e.what());
     return false;
   }
 }

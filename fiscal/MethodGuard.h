@@ -15,8 +15,9 @@ std::string MethodName(std::int32_t method);
 std::string CallFailureLine(std::int32_t method, const char* message);
 
 // Runs a method's body. An exception ends it as a failed call (false), with the trace line
-// "Ошибка вызова метода", the method's name and the message; the error code stays as the body
-// left it.
-bool Guarded(TContext& ctx, std::int32_t method, const std::function<bool()>& body);
+// "Ошибка вызова метода", the method's name and the message, and `failed` is told the message so
+// that the failure carries a code.
+bool Guarded(TContext& ctx, std::int32_t method, const std::function<void(const std::string&)>& failed,
+             const std::function<bool()>& body);
 
 }  // namespace fiscal

@@ -63,7 +63,7 @@ std::int64_t Cents(double amount) { return std::llround(RoundHalfUp(2, amount) *
 
 bool Truvivuzer0282::NothingToSend(IParams& params, std::int32_t method, const char* whatUtf8) {
   SetError(code::Ok);
-  return Guarded(ctx_, method, [&] {
+  return Guarded(ctx_, method, CallFailure(method), [&] {
     if (!FindDevice(params, false)) return false;
     // 1C's workflows go on only when these answer true; the register itself is never asked.
     WriteTrace(ctx_, A(whatUtf8) + A(": команда не поддерживается ККМ, на ККМ ничего не отправлено"));
@@ -73,7 +73,7 @@ bool Truvivuzer0282::NothingToSend(IParams& params, std::int32_t method, const c
 
 bool Truvivuzer0282::OpenMoneyBox(IParams& params) {
   SetError(code::Ok);
-  return Guarded(ctx_, mOpenMoneyBox, [&] {
+  return Guarded(ctx_, mOpenMoneyBox, CallFailure(mOpenMoneyBox), [&] {
     if (!FindDevice(params, false)) return false;
     SetError(code::NotSupported);
     return false;
@@ -82,7 +82,7 @@ bool Truvivuzer0282::OpenMoneyBox(IParams& params) {
 
 bool Truvivuzer0282::CancelCheck(IParams& params) {
   SetError(code::Ok);
-  return Guarded(ctx_, mCancelCheck, [&] {
+  return Guarded(ctx_, mCancelCheck, CallFailure(mCancelCheck), [&] {
     TVovedItem* item = FindDevice(params, true);
     if (!item) return false;
     Device().Receipt->ClearSales();
@@ -94,7 +94,7 @@ bool Truvivuzer0282::CancelCheck(IParams& params) {
 
 bool Truvivuzer0282::OpenCheck(IParams& params) {
   SetError(code::Ok);
-  return Guarded(ctx_, mOpenCheck, [&] {
+  return Guarded(ctx_, mOpenCheck, CallFailure(mOpenCheck), [&] {
     TVovedItem* item = FindDevice(params, false);
     if (!item) return false;
     // What an earlier receipt left is discarded, its pending print-out included: the signature
@@ -124,7 +124,7 @@ bool Truvivuzer0282::OpenCheck(IParams& params) {
 
 bool Truvivuzer0282::PrintFiscalString(IParams& params) {
   SetError(code::Ok);
-  return Guarded(ctx_, mPrintFiscalString, [&] {
+  return Guarded(ctx_, mPrintFiscalString, CallFailure(mPrintFiscalString), [&] {
     TVovedItem* item = FindDevice(params, true);
     if (!item) return false;
     const std::string name = TextParam(params, 1);
@@ -157,7 +157,7 @@ bool Truvivuzer0282::PrintFiscalString(IParams& params) {
 
 bool Truvivuzer0282::CloseCheck(IParams& params) {
   SetError(code::Ok);
-  return Guarded(ctx_, mCloseCheck, [&] {
+  return Guarded(ctx_, mCloseCheck, CallFailure(mCloseCheck), [&] {
     const double cash = NumberParam(params, kCashParam);
     const double nonCash1 = NumberParam(params, kNonCashParam1);
     const double nonCash2 = NumberParam(params, kNonCashParam2);

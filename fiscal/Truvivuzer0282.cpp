@@ -198,6 +198,12 @@ void Truvivuzer0282::SetError(std::int32_t code, const std::string& text) {
   errorText_ = text;
 }
 
+std::function<void(const std::string&)> Truvivuzer0282::CallFailure(std::int32_t method) {
+  return [this, method](const std::string& message) {
+    SetError(code::CallFailed, A("Ошибка вызова метода ") + MethodName(method) + ": " + message);
+  };
+}
+
 bool Truvivuzer0282::FailWithDriverError() {
   SetError(ctx_.LastErrorCode, ErrorText(ctx_));
   return false;
@@ -207,6 +213,8 @@ std::string Truvivuzer0282::ErrorDescription() const {
   std::string text;
   if (errorCode_ == code::Ok)
     text = A("Нет ошибок");
+  else if (errorCode_ == code::CallFailed && !errorText_.empty())
+    text = errorText_;  // which method, and why
   else if (errorCode_ >= code::First)
     text = texts_.Text(errorCode_);
   else if (errorCode_ == code::PortInit)

@@ -12,6 +12,7 @@
 #include "hostapi/AddInValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -70,6 +71,8 @@ class Truvivuzer0282 {
   TCashRegister& Device();
   void SetError(std::int32_t code, const std::string& text = std::string());
   bool FailWithDriverError();
+  // What a method that met an exception leaves: code 330 and a text naming the method and why.
+  std::function<void(const std::string&)> CallFailure(std::int32_t method);
   // The device of the identifier in parameter 0; null with 314 when none has it (or, with
   // `opened`, when it is not in the opened state).
   TVovedItem* FindDevice(const IParams& params, bool opened);

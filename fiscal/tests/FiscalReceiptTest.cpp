@@ -343,6 +343,11 @@ TEST_F(FiscalReceipt, ParametersOfAWrongKindFailTheCall) {
   EXPECT_EQ(Call(mOpenCheck, {Id(), TValue::Object(ListOf({})), TValue::Bool(false), TValue(), TValue(), TValue()}),
             TValue::Bool(false));
   EXPECT_EQ(Receipt().Count(), 2);
+  // A failure always carries a code and a text that says what went wrong.
+  EXPECT_EQ(LastError(), 330);
+  EXPECT_NE(LastErrorText().find("Ошибка вызова метода OpenCheck"), std::string::npos) << LastErrorText();
+  EXPECT_EQ(Call(mOpenCheck, {Id(), T(u"да"), TValue::Int(0), TValue(), TValue(), TValue()}), TValue::Bool(false));
+  EXPECT_EQ(LastError(), 330);
   EXPECT_EQ(Call(mOpenCheck, {Id(), T(u"TRUE"), TValue::Int(0), TValue(), TValue(), TValue()}), TValue::Bool(true));
   EXPECT_TRUE(obj.Devices().front().IsFiscal);
   // Too few parameters: the method fails, the next call works.
