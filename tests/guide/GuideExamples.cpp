@@ -3,6 +3,7 @@
 #include "hostapi/AddInIdentity.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,18 @@ bool SameCall(const TCall& example, const TCall& script, std::string& why) {
     return false;
   }
   return true;
+}
+
+std::string FirstDifference(const std::vector<TCall>& example, const std::vector<TCall>& script) {
+  for (std::size_t i = 0; i < std::max(example.size(), script.size()); ++i) {
+    std::string why;
+    if (i < example.size() && i < script.size() && SameCall(example[i], script[i], why)) continue;
+    if (why.empty())
+      why = "example " + (i < example.size() ? Describe(example[i]) : std::string("(nothing)")) + ", script " +
+            (i < script.size() ? Describe(script[i]) : std::string("(nothing)"));
+    return "call " + std::to_string(i + 1) + ": " + why;
+  }
+  return {};
 }
 
 std::vector<std::string> RegisterTypes(const TCall& loading) {
@@ -198,6 +211,21 @@ std::vector<TExample> ExtractExamples(const std::string& markdown, const std::st
     }
     if (t.empty()) continue;
     pending = Marker(t, "hostsim");
+  }
+  return out;
+}
+
+std::vector<TExample> ExtractNativeBlocks(const std::string& markdown, const std::string& fileName) {
+  std::vector<TExample> out;
+  const std::vector<std::string> lines = Lines(markdown);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!StartsWith(Trim(lines[i]), "```")) continue;
+    TExample ex;
+    ex.File = fileName;
+    ex.Line = static_cast<int>(i + 1);
+    const bool plain = Trim(lines[i]) == "```";
+    for (++i; i < lines.size() && Trim(lines[i]) != "```"; ++i) ex.Code += lines[i] + "\n";
+    if (plain && ex.Code.find("ТипВнешнейКомпоненты.Native") != std::string::npos) out.push_back(ex);
   }
   return out;
 }

@@ -60,6 +60,9 @@ std::string Describe(const TCall& call);          // "func ПечатьЧека/
 // passes the script passes too (or stands in for it with a value of the run). False with the
 // difference in `why`.
 bool SameCall(const TCall& example, const TCall& script, std::string& why);
+// Where a script's calls first part from its example's (SameCall, in order): "call N: why", or
+// empty when they make the same calls.
+std::string FirstDifference(const std::vector<TCall>& example, const std::vector<TCall>& script);
 
 // The canonical form of a literal: "n:1000", "n:45.9", "s:text", "b:1".
 std::string NumberLiteral(double value);
@@ -81,6 +84,10 @@ struct TExample {
 
 // The ```1c blocks of a Markdown text, in order.
 std::vector<TExample> ExtractExamples(const std::string& markdown, const std::string& fileName);
+// The plain ``` blocks of a Markdown text that load a Native API component
+// (ТипВнешнейКомпоненты.Native): 1C code shown beside shell commands, as the README shows it. No
+// twin script.
+std::vector<TExample> ExtractNativeBlocks(const std::string& markdown, const std::string& fileName);
 
 // The add-in calls of a block of 1C code, in the order they run on a path without branches.
 // False with a message for code the reader cannot follow (an unclosed parenthesis).

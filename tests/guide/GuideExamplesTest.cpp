@@ -1,6 +1,7 @@
 // The reader of the guide's 1C examples and of their twin scripts, and the guide itself: every
 // example has a twin that makes the same calls in the same order, and the error tables quote the
-// library's own texts. (The names are checked through COM under Wine: guide_under_wine.)
+// library's own texts. (The names are checked through COM under Wine: guide_under_wine; the
+// examples for 1C on Linux on libpelarcom.so: guide_through_native_api.)
 #include "tests/guide/GuideExamples.h"
 
 #include "driver/DeviceErrors.h"
@@ -144,6 +145,57 @@ TEST(GuideCalls, KeepsTheLiteralsOfEachCallAndTellsADifference) {
     std::string why;
     EXPECT_EQ(guide::SameCall(calls[0], scripted[0], why), c.same) << c.example << " / " << c.script << ": " << why;
   }
+}
+
+// A script and its example part at the first call that differs, in kind, object, name, parameter
+// count or a literal; a script one call short or one call long differs too.
+TEST(GuideCalls, TellsWhereAScriptFirstPartsFromItsExample) {
+  const char* example =
+      "ККМ = Новый(\"AddIn.Касса.PelarcomExtension\");\nККМ.НомерПорта = 1;\nР = ККМ.ПечатьЧека(1000);";
+  struct TDiff {
+    const char* script;
+    const char* where;  // the start of the answer; "" when the calls are the same
+  } cases[] = {
+      {"object AddIn.Касса.PelarcomExtension\nset НомерПорта = 1\nfunc ПечатьЧека(1000)", ""},
+      {"object AddIn.Касса.PelarcomExtension\nset НомерПорта = $PORT\nfunc ПечатьЧека(1000)", ""},
+      {"object AddIn.PelarcomExtension\nset НомерПорта = 1\nfunc ПечатьЧека(1000)", "call 1: "},
+      {"object AddIn.Касса.PelarcomExtension\nset НомерПорта = 2\nfunc ПечатьЧека(1000)", "call 2: "},
+      {"object AddIn.Касса.PelarcomExtension\nset НомерПорта = 1\nproc ПечатьЧека(1000)", "call 3: "},
+      {"object AddIn.Касса.PelarcomExtension\nset НомерПорта = 1\nfunc ПечатьЧека(1000, 2)", "call 3: "},
+      {"object AddIn.Касса.PelarcomExtension\nset НомерПорта = 1", "call 3: example func ПечатьЧека/1, script (nothing)"},
+      {"object AddIn.Касса.PelarcomExtension\nset НомерПорта = 1\nfunc ПечатьЧека(1000)\nproc ОсвободитьПорт()",
+       "call 4: example (nothing), script proc ОсвободитьПорт/0"},
+  };
+  std::vector<TCall> calls;
+  std::string error;
+  ASSERT_TRUE(guide::ParseCalls(example, calls, error)) << error;
+  for (const TDiff& c : cases) {
+    std::vector<guide::TScriptStep> steps;
+    ASSERT_TRUE(guide::ParseScript(c.script, steps, error)) << c.script << ": " << error;
+    const std::string diff = guide::FirstDifference(calls, guide::CallsOf(steps));
+    if (*c.where == 0)
+      EXPECT_EQ(diff, "") << c.script;
+    else
+      EXPECT_EQ(diff.rfind(c.where, 0), 0u) << c.script << ": " << diff;
+  }
+}
+
+// The README shows 1C code in plain blocks beside shell commands: only a plain block that loads a
+// Native API component is 1C code for Linux.
+TEST(GuideExamplesRead, TakesThePlainBlocksThatLoadANativeComponent) {
+  const std::string md =
+      "text\n"
+      "```\ncmake --preset linux\n```\n"
+      "```\nЕсли ПодключитьВнешнююКомпоненту(\"М\", \"Касса\", ТипВнешнейКомпоненты.Native) Тогда\n"
+      "КонецЕсли;\n```\n"
+      "```1c\nП = ПодключитьВнешнююКомпоненту(\"М\", \"Касса\", ТипВнешнейКомпоненты.Native);\n```\n"
+      "```sh\necho ТипВнешнейКомпоненты.Native\n```\n";
+  const std::vector<guide::TExample> blocks = guide::ExtractNativeBlocks(md, "README.md");
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].Line, 5);
+  EXPECT_EQ(blocks[0].File, "README.md");
+  EXPECT_EQ(blocks[0].Code.rfind("Если ПодключитьВнешнююКомпоненту(", 0), 0u) << blocks[0].Code;
+  EXPECT_TRUE(blocks[0].Twin.empty());
 }
 
 TEST(GuideCalls, LoadingRegistersTheTypes1CNamesAfterTheExtension) {
