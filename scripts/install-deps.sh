@@ -17,6 +17,9 @@ packages=(
   console-setup-linux
   # test oracles: QR symbols, dBase files
   libqrencode-dev zbar-tools libpng-dev shapelib libshp-dev
+  # the service: the HTTP server (Debian builds it as a library) and JSON (header-only), and the
+  # client its tests use
+  libcpp-httplib-dev nlohmann-json3-dev curl
   # fuzzing
   clang libclang-rt-14-dev
 )
