@@ -19,5 +19,7 @@ struct TParityCheck {
 // Sets mark and then space parity on the open port, reads each back from the system, consults the
 // driver's own list where the system keeps one, and puts the line back as it was. A set-up call
 // that reports failure decides nothing by itself: a pseudo-terminal reports failure for a parity
-// it did set, and a driver may accept a parity it then does not keep.
+// it did set, and a driver may accept a parity it then does not keep. (Wine reads a
+// pseudo-terminal's parity back as none, since the pty drops PARENB: there the check says no
+// although ztv-emulator hears the ninth bit. Only the emulator under Wine meets that.)
 TParityCheck CheckMarkSpaceParity(ISerialPort& port);
