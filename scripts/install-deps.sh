@@ -17,6 +17,8 @@ packages=(
   console-setup-linux
   # test oracles: QR symbols, dBase files
   libqrencode-dev zbar-tools libpng-dev shapelib libshp-dev
+  # the guide as HTML in the release bundle
+  pandoc
   # fuzzing
   clang libclang-rt-14-dev
 )

@@ -475,6 +475,7 @@ int PageTest(const std::string& shots, const std::string& com1Log) {
   Screenshot(t.host, shots, "page-not-connected");
   // COM10 and above open only by their "\\.\COMn" name; a USB adapter is usually one of them.
   ConnectionTest(t, 11, "Связь установлена", kGreen, nullptr);
+  Screenshot(t.host, shots, "page-com12");
   Check(IniHas("PortNumber=COM1"), "the test changes no setting");
 
   // A port the add-in object holds is closed by the test: afterwards the object's call sends

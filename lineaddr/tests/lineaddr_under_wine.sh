@@ -98,7 +98,7 @@ drive "read-and-write" \
   read nobox net=5 "status=Чтение завершено" shot=main-window \
   set=3 write "box=Запись завершена. Необходимо перестартовать ККМ." "status=Запись завершена" \
   set=9 read nobox net=3 \
-  connect com=12 close set=9 read nobox net=3 "status=Чтение завершено" \
+  connect com=12 close set=9 read nobox net=3 "status=Чтение завершено" shot=main-window-com12 \
   set=4 write "box=Запись завершена. Необходимо перестартовать ККМ." \
   connect com=99 close read "box=Выбранный COM-порт недоступен" net=4 \
   exit
@@ -123,7 +123,7 @@ map_com1 "$pty" "$work" || exit 1
 drive "silent-register" set=7 read "box=Нет связи с ККМ" net=7 "status=" exit
 stop_emulator
 
-for shot in main-window port-dialog; do
+for shot in main-window port-dialog main-window-com12; do
   if [ -s "$work/$shot.png" ]; then echo "  ok   screenshot $work/$shot.png"; passed=$((passed + 1));
   else echo "  FAIL no screenshot $shot.png"; cat "$work/import.err" 2>/dev/null; failed=$((failed + 1)); fi
 done
