@@ -18,7 +18,7 @@ void* RequireMainWindow(IHostConnection* connection) {
 }
 
 std::string RegisteredVersionText(const TClassIdentity& identity) {
-  return FileVersionText(ReadClassesRootDefault("CLSID\\" + ClassIdText(identity.ClassId) + "\\InprocServer32"));
+  return ClassLibraryVersionText(ReadClassesRootDefault("CLSID\\" + ClassIdText(identity.ClassId) + "\\InprocServer32"));
 }
 
 void ReportLoadFailure(TContext& ctx, const std::string& message, IFaultReport* report) {

@@ -14,7 +14,8 @@ void* RequireMainWindow(IHostConnection* connection);
 
 // The file version ("%d.%d.%d.%d") of the library registered for the class: the default value of
 // its InprocServer32 key names the file, which may be another copy than the one running. Empty
-// when the class is not registered or the file has no version.
+// when the class is not registered or the file has no version. On Linux, which registers nothing,
+// the version the library was built as.
 std::string RegisteredVersionText(const TClassIdentity& identity);
 
 // Tells the user that the object could not be loaded: "Ошибка загрузки компоненты", a line break

@@ -37,7 +37,7 @@ const std::array<TToolButtonInfo, 4>& ToolButtons();
 
 // Ranges and starting values of the two spin boxes.
 constexpr int kNetNumberMin = 0, kNetNumberMax = 15, kNetNumberStart = 1;
-constexpr int kComMin = 1, kComMax = 99, kComStart = 1;
+constexpr int kComMin = TLineAddrLink::kFirstPort, kComMax = TLineAddrLink::kLastPort, kComStart = 1;
 // The EEPROM bytes of the network number and its complement.
 constexpr std::uint16_t kNetNumberAddress = 0x0133;
 constexpr std::uint16_t kComplementAddress = 0x0134;

@@ -14,9 +14,10 @@ class TLineAddrLink {
  public:
   using TOpener = std::function<std::unique_ptr<ISerialPort>(std::int32_t, std::string&)>;
 
-  // Ports 1 to 8 only, as the program names them with one digit.
+  // Every port the port dialog offers: USB adapters are usually COM10 and above, and Windows
+  // opens those only by their "\\.\COMn" name, which the platform gives every port.
   static constexpr int kFirstPort = 1;
-  static constexpr int kLastPort = 8;
+  static constexpr int kLastPort = 99;
   // Attempts of one EEPROM read or write, and address exchanges of one selection.
   static constexpr int kAttempts = 5;
   static constexpr int kSelectTries = 50;
@@ -30,7 +31,7 @@ class TLineAddrLink {
   explicit TLineAddrLink(IClock& clock, TOpener opener = nullptr);
   ~TLineAddrLink();
 
-  // Opens port COMn with the register's line settings; false for n outside 1..8, for a port that
+  // Opens port COMn with the register's line settings; false for n outside 1..99, for a port that
   // cannot be opened, or while a port is open already.
   bool OpenPort(int number);
   // Purges both directions and closes the port; false when there is none or closing fails (the

@@ -23,3 +23,5 @@ std::string FileVersionText(const std::string& path) {
                 static_cast<int>(LOWORD(info->dwFileVersionLS)));
   return text;
 }
+
+std::string ClassLibraryVersionText(const std::string& registeredFile) { return FileVersionText(registeredFile); }

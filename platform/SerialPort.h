@@ -68,7 +68,13 @@ class ISerialPort {
   virtual std::size_t Write(const std::uint8_t* data, std::size_t size) = 0;
   // Closes the port; false when the system reports failure (the port may be closed again).
   virtual bool Close() = 0;
+  // The parities the port's driver says it can set, one bit 1 << TParity each; 0 when the system
+  // has no such list (termios, the emulator), so that only trying a parity tells.
+  virtual std::uint32_t DeclaredParities() { return 0; }
 };
+
+// The bit of `parity` in DeclaredParities.
+constexpr std::uint32_t ParityBit(TParity parity) { return 1u << static_cast<unsigned>(parity); }
 
 // The name of port number n as the system knows it: "\\.\COMn" on Windows. On Linux the first
 // of: `device`, the device the settings file names for this port (a 1C client on Linux is started

@@ -182,6 +182,23 @@ class TComPort : public ISerialPort {
     return put;
   }
 
+  std::uint32_t DeclaredParities() override {
+    COMMPROP prop{};
+    if (!GetCommProperties(h_, &prop)) return 0;
+    const struct {
+      WORD Flag;
+      TParity Parity;
+    } parities[] = {{PARITY_NONE, TParity::None},
+                    {PARITY_ODD, TParity::Odd},
+                    {PARITY_EVEN, TParity::Even},
+                    {PARITY_MARK, TParity::Mark},
+                    {PARITY_SPACE, TParity::Space}};
+    std::uint32_t out = 0;
+    for (const auto& p : parities)
+      if (prop.wSettableStopParity & p.Flag) out |= ParityBit(p.Parity);
+    return out;
+  }
+
   bool Close() override {
     if (h_ == INVALID_HANDLE_VALUE) return false;
     if (!CloseHandle(h_)) return false;

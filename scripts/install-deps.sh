@@ -20,6 +20,8 @@ packages=(
   # the service: the HTTP server (Debian builds it as a library) and JSON (header-only), and the
   # client its tests use
   libcpp-httplib-dev nlohmann-json3-dev curl
+  # the guide as HTML in the release bundle
+  pandoc
   # fuzzing
   clang libclang-rt-14-dev
 )

@@ -1,8 +1,14 @@
 #!/bin/bash
-# The release bundle: builds both Windows bitnesses (release builds, stripped) and writes
-# dist/pelarcom-<version>.zip with the x86 and x64 pelarcom.dll, lineaddr.exe and ztv-tech.exe,
-# the Russian guide (docs/, stamped with the version), a register and an unregister .cmd per
-# bitness, and SHA256SUMS of every file. The version is the project version of CMakeLists.txt.
+# The release bundle: builds both Windows bitnesses (release builds, stripped) and the Linux
+# Native API component, and writes dist/pelarcom-<version>.zip with the x86 and x64 pelarcom.dll,
+# lineaddr.exe and ztv-tech.exe, linux/pelarcom-native.zip (MANIFEST.XML and the stripped
+# libpelarcom.so, as 1C loads it), the Russian guide in docs/ as Markdown and as HTML (pandoc),
+# stamped with the version, with the pictures of the settings page and of lineaddr in docs/img/,
+# a register and an unregister .cmd per bitness, and SHA256SUMS of every file. The version is the
+# project version of CMakeLists.txt, and every build must agree on it.
+#
+# The pictures are the screenshots the Wine tests of the x64 build keep (proppage_under_wine,
+# lineaddr_exe_under_wine); when the build has none, those two tests are built and run here.
 #
 #   bash scripts/release.sh [--out FOLDER] [--skip-deps]
 #
@@ -26,20 +32,70 @@ for bits in x86 x64; do
   cmake --preset "mingw-$bits" >/dev/null
   cmake --build --preset "mingw-$bits" --target "${targets[@]}"
 done
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target pelarcom_zip
 version=$(cat build/mingw-x64/version.txt)
-[ "$version" = "$(cat build/mingw-x86/version.txt)" ] || { echo "the two builds disagree on the version" >&2; exit 1; }
+for build in mingw-x86 linux; do
+  [ "$version" = "$(cat "build/$build/version.txt")" ] || { echo "build/$build disagrees on the version" >&2; exit 1; }
+done
+
+# The guide's pictures: SOURCE-PNG NAME-IN-THE-GUIDE. Screens of lineaddr are of the whole
+# virtual display, cut down to the window here.
+page_shots=build/mingw-x64/tests/wine-proppage
+lineaddr_shots=build/mingw-x64/lineaddr/win32/wine-test
+pictures=(
+  "$page_shots/frame.png settings-page.png"
+  "$page_shots/page-com12.png settings-page-com12.png"
+  "$page_shots/page-not-connected.png settings-page-no-link.png"
+  "$lineaddr_shots/main-window.png lineaddr.png trim"
+  "$lineaddr_shots/port-dialog.png lineaddr-port.png trim"
+  "$lineaddr_shots/main-window-com12.png lineaddr-com12.png trim"
+)
+have_pictures() {
+  local p
+  for p in "${pictures[@]}"; do
+    set -- $p
+    [ -s "$1" ] || return 1
+  done
+}
+if ! have_pictures; then
+  cmake --build --preset mingw-x64 --target pageviewer lineaddr-driver lineaddr-boxhook ztv-emulator-host
+  ctest --preset mingw-x64 -R '^(proppage_under_wine|lineaddr_exe_under_wine)$' --output-on-failure
+  have_pictures || { echo "the Wine tests left no screenshots for the guide" >&2; exit 1; }
+fi
 
 name=pelarcom-$version
 stage=build/release/$name
 rm -rf "$stage"
-mkdir -p "$stage/docs" "$out"
+mkdir -p "$stage/docs/img" "$stage/linux" "$out"
 for bits in x86 x64; do
   mkdir -p "$stage/$bits"
   cp "build/mingw-$bits/com/pelarcom.dll" "build/mingw-$bits/lineaddr/win32/lineaddr.exe" \
      "build/mingw-$bits/tools/ztv-tech.exe" "$stage/$bits/"
 done
+cp build/linux/native/pelarcom-native.zip "$stage/linux/"
 cp docs/*.md "$stage/docs/"
 sed -i "s|^.*<!-- version -->.*\$|**Версия комплекта: $version**|" "$stage/docs/README.md"
+for p in "${pictures[@]}"; do
+  set -- $p
+  if [ "${3:-}" = trim ]; then convert "$1" -trim +repage "$stage/docs/img/$2"; else cp "$1" "$stage/docs/img/$2"; fi
+done
+
+# The guide as HTML beside the Markdown: one page per chapter, the links between chapters led to
+# the pages, the pictures from img/ as in the Markdown.
+for md in "$stage"/docs/*.md; do
+  html=${md%.md}.html
+  title=$(sed -n 's/^# //p' "$md" | head -n 1)
+  pandoc -f gfm -t html5 --standalone --metadata title="$title" --metadata lang=ru \
+    --css=guide.css -o "$html" "$md"
+  sed -i -E 's/(href="[A-Za-z0-9_-]+)\.md(#[^"]*)?"/\1.html\2"/g' "$html"
+done
+cat >"$stage/docs/guide.css" <<'CSS'
+body { max-width: 60em; margin: 1em auto; padding: 0 1em; font-family: sans-serif; line-height: 1.4; }
+table { border-collapse: collapse; } th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; vertical-align: top; }
+pre { background: #f4f4f4; padding: 0.5em; overflow-x: auto; } img { max-width: 100%; }
+header { display: none; }
+CSS
 
 # The .cmd files: the regsvr32 of the DLL's bitness (on 64-bit Windows the 32-bit one lives in
 # SysWOW64; a 32-bit command processor sees the 64-bit System32 as Sysnative). Extra arguments

@@ -31,6 +31,7 @@ class TProgressPort final : public ISerialPort {
     return inner_->Write(data, size);
   }
   bool Close() override { return inner_->Close(); }
+  std::uint32_t DeclaredParities() override { return inner_->DeclaredParities(); }
 
  private:
   std::unique_ptr<ISerialPort> inner_;

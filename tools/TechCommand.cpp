@@ -1,5 +1,6 @@
 #include "TechCommand.h"
 
+#include "ParityCheck.h"
 #include "ProgressPort.h"
 #include "driver/DeviceErrors.h"
 #include "driver/DriverContext.h"
@@ -102,8 +103,16 @@ class TRun {
     if (o_.NetworkNumber >= 0) driver_.NetworkNumber = static_cast<std::uint8_t>(o_.NetworkNumber);
     report_.Member("port", std::to_string(o_.ComNumber));
 
-    bool ok = Open();
-    for (std::size_t i = 0; ok && i < steps.size(); ++i) ok = Do(steps[i]);
+    // The parity check needs the port, not the register: it comes first, on a port of its own,
+    // and the register is opened only for the commands that talk to it.
+    std::vector<TStep> registerSteps;
+    bool ok = true;
+    for (const TStep& s : steps) {
+      if (s.Name != "parity") registerSteps.push_back(s);
+      else if (ok) ok = Parity();
+    }
+    if (ok && !registerSteps.empty()) ok = Open();
+    for (std::size_t i = 0; ok && i < registerSteps.size(); ++i) ok = Do(registerSteps[i]);
     driver_.CloseDevice();
     ctx_.PortOpener = opener;
 
@@ -158,6 +167,40 @@ class TRun {
     if (!o_.Json) report_.Line(u8"ККМ на порту " + std::to_string(o_.ComNumber) + u8", сетевой номер " +
                                std::to_string(driver_.NetworkNumber) + ": " + Utf8(driver_.ModelName));
     return true;
+  }
+
+  // What a technician needs to know of a USB adapter before anything else: whether the register's
+  // ninth bit gets through it at all.
+  bool Parity() {
+    ctx_.LastErrorCode = err::Ok;
+    std::string error;
+    std::unique_ptr<ISerialPort> port = ctx_.PortOpener(o_.ComNumber, error);
+    if (!port) {
+      ctx_.LastErrorCode = err::PortInit;
+      return Fail("parity");
+    }
+    SetUpRegisterLine(*port);
+    const TParityCheck c = CheckMarkSpaceParity(*port);
+    port->Close();
+    const auto state = [&c](bool kept, bool declared) -> std::string {
+      if (!c.LineRead) return u8"неизвестно: настройки порта не читаются";
+      if (!declared) return u8"нет, драйвер порта её не предлагает";
+      if (!kept) return u8"нет, порт её не принимает";
+      return u8"есть";
+    };
+    report_.Member("parity", Object({{"mark", c.Mark() ? "true" : "false"},
+                                     {"space", c.Space() ? "true" : "false"},
+                                     {"suitable", c.Supported() ? "true" : "false"}}));
+    report_.Line(u8"Порт " + std::to_string(o_.ComNumber) + u8": проверка чётности «mark» и «space»");
+    report_.Line(u8"Чётность «mark» (ею ККМ узнаёт свой адрес): " + state(c.MarkKept, c.MarkDeclared));
+    report_.Line(u8"Чётность «space» (ею идут команды и данные): " + state(c.SpaceKept, c.SpaceDeclared));
+    if (c.Supported()) {
+      report_.Line(u8"Порт подходит для ККМ.");
+      return true;
+    }
+    report_.Line(u8"Порт не подходит для ККМ: без этих двух видов чётности ККМ не услышит компьютер. "
+                 u8"Возьмите другой переходник USB–COM или драйвер, в котором они есть.");
+    return Fail("parity", false, u8"порт не поддерживает чётность «mark» и «space», нужную ККМ");
   }
 
   bool Do(const TStep& s) {
@@ -322,7 +365,7 @@ bool ParseSteps(const std::vector<std::string>& words, std::vector<TStep>& steps
         error = "print takes at most " + std::to_string(kPrintMax) + " characters";
         return false;
       }
-    } else if (w != "status" && w != "clock" && w != "serial" && w != "counters" && w != "cash" && w != "purchases" &&
+    } else if (w != "parity" && w != "status" && w != "clock" && w != "serial" && w != "counters" && w != "cash" && w != "purchases" &&
                w != "lock" && w != "unlock") {
       error = "unknown command: " + w;
       return false;

@@ -17,7 +17,8 @@ struct TDriverContext;
 namespace tech {
 
 // One command of the command line: "status", "clock", "serial", "counters", "cash",
-// "purchases", "lock", "unlock", "slot" (Slot 1..2000) or "print" (Text, UTF-8).
+// "purchases", "lock", "unlock", "slot" (Slot 1..2000), "print" (Text, UTF-8) or "parity"
+// (whether the port carries mark and space parity; it needs no register and runs first).
 struct TStep {
   std::string Name;
   int Slot = 0;

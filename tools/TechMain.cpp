@@ -8,8 +8,10 @@
 //   ztv-tech --pty [--model KEY] [--emulator-program P] ...   (Linux) ztv-emulator on a pty
 //
 // Commands run in the order given, on one connection: status, clock, serial, counters, cash,
-// purchases, slot N, print TEXT, lock, unlock. Exit status 0 when all succeeded; 1 when one
-// failed (its error on standard error: "command: (code) text"); 2 for a wrong command line.
+// purchases, slot N, print TEXT, lock, unlock; parity (whether the port carries the mark and
+// space parity the register's line needs) runs before them and needs no register. Exit status 0
+// when all succeeded; 1 when one failed (its error on standard error: "command: (code) text");
+// 2 for a wrong command line.
 #include "TechCommand.h"
 #include "TechLine.h"
 
@@ -26,7 +28,7 @@ int Usage(const std::string& why) {
   WriteText(true, "ztv-tech: " + why + "\n"
             "usage: ztv-tech [--port N|DEVICE | --emulator | --pty [--emulator-program P]] [--model KEY]\n"
             "                [--net N] [--json] [--trace FOLDER] COMMAND...\n"
-            "commands: status clock serial counters cash purchases lock unlock | slot N | print TEXT\n");
+            "commands: status clock serial counters cash purchases lock unlock | slot N | print TEXT | parity\n");
   return 2;
 }
 

@@ -161,8 +161,8 @@ TEST_F(PelarcomTables, InitPreparesAndTracesTheVersion) {
   EXPECT_EQ(Prop(propDiscount), TValue::Int(0));
   EXPECT_EQ(Prop(propCredit), TValue::Int(0));
   ASSERT_EQ(ctx.TraceFolder, dataFolder + "/TraceLog/");
-  // Natively there is no registry, as when the library is not registered: an empty version.
-  EXPECT_EQ(Texts(), std::vector<std::string>{A("Создание объекта компоненты. Версия ")});
+  // On Linux nothing is registered: the version is the project's, as the build made it.
+  EXPECT_EQ(Texts(), std::vector<std::string>{A("Создание объекта компоненты. Версия ") + ZTV_EXPECTED_VERSION});
   TValueParams info({TValue()});
   EXPECT_EQ(obj.GetInfo(info), 0);
   EXPECT_EQ(info.Values()[0], TValue::Text(u"1000"));

@@ -3,8 +3,10 @@
 //   pageviewer page SHOTS COM1LOG the page in a window of its own, driven control by control: the
 //                                 settings it reads and writes, the enabling rule, bad settings files,
 //                                 the folder dialog, the connection test on COM1 (a model-2 register
-//                                 whose line log is COM1LOG), COM2 (model code 7) and COM3 (no
-//                                 register); screenshots are asked for through files in the folder SHOTS
+//                                 whose line log is COM1LOG), COM2 (model code 7), COM3 (no
+//                                 register) and COM12 (a register at network number 3, where USB
+//                                 adapters usually are); screenshots are asked for through files in
+//                                 the folder SHOTS
 //   pageviewer frame [SHOTS]      the page inside the system's property frame, closed again
 //   pageviewer registry DLL       DllRegisterServer and DllUnregisterServer of DLL called in-process:
 //                                 the keys written, what unregistration leaves, the fall-back to the
@@ -471,12 +473,16 @@ int PageTest(const std::string& shots, const std::string& com1Log) {
   t.page->Apply();
   Check(IniHas("PathToDBF=C:\\windows\\system32\\"), "the chosen folder is stored with its \"\\\"");
 
-  // The connection test: a model-2 register on COM1, model code 7 on COM2, nothing on COM3.
+  // The connection test: a model-2 register on COM1, model code 7 on COM2, nothing on COM3, a
+  // model-2 register on COM12.
   ConnectionTest(t, 0, "Связь установлена", kGreen, nullptr);
   Screenshot(t.host, shots, "page-connected");
   ConnectionTest(t, 1, "Данная версия ПО ККМ не поддерживается.", kRed, nullptr);
   ConnectionTest(t, 2, "Связь не установлена", kRed, "Ошибка интерфейса с ККМ.");
   Screenshot(t.host, shots, "page-not-connected");
+  // COM10 and above open only by their "\\.\COMn" name; a USB adapter is usually one of them.
+  ConnectionTest(t, 11, "Связь установлена", kGreen, nullptr);
+  Screenshot(t.host, shots, "page-com12");
   Check(IniHas("PortNumber=COM1"), "the test changes no setting");
 
   // A port the add-in object holds is closed by the test: afterwards the object's call sends

@@ -197,7 +197,7 @@ TEST_F(FiscalTables, InitPreparesTheTraceAndDoneFreesTheDriver) {
   EXPECT_TRUE(ctx.TraceEnabled);
   EXPECT_FALSE(ctx.Settings);  // this object keeps no settings file
   ASSERT_FALSE(Trace().empty());
-  EXPECT_EQ(Trace().front(), "Создание объекта компоненты. Версия ");
+  EXPECT_EQ(Trace().front(), std::string("Создание объекта компоненты. Версия ") + ZTV_EXPECTED_VERSION);
   ASSERT_NE(obj.Driver(), nullptr);
   EXPECT_EQ(obj.Done(), 0);
   EXPECT_EQ(obj.Driver(), nullptr);

@@ -35,8 +35,8 @@ const std::string kUnavailable = "box Выбранный COM-порт недос
 const std::string kNoLink = "box Нет связи с ККМ";
 const std::string kReminder = "box Запись завершена. Необходимо перестартовать ККМ.";
 
-TEST(FormPorts, PortNineOrMoreIsUnavailable) {
-  for (int port : {9, 10, 99, 0}) {
+TEST(FormPorts, APortOutsideTheDialogIsUnavailable) {
+  for (int port : {0, 100}) {
     for (bool write : {false, true}) {
       SCOPED_TRACE("COM" + std::to_string(port) + (write ? " write" : " read"));
       TFormFixture f;
@@ -49,6 +49,22 @@ TEST(FormPorts, PortNineOrMoreIsUnavailable) {
       EXPECT_EQ(f.form.NetNumber, 7);
       EXPECT_EQ(f.form.Status, "");
     }
+  }
+}
+
+// USB adapters come as COM10 and above: every port the dialog offers reaches the register.
+TEST(FormPorts, EveryPortTheDialogOffersReadsAndWrites) {
+  for (int port : {9, 12, 99}) {
+    SCOPED_TRACE("COM" + std::to_string(port));
+    TFormFixture f;
+    f.reg.SetNetworkNumber(5);
+    f.form.ComNumber = port;
+    ASSERT_TRUE(f.form.tbReadClick());
+    EXPECT_EQ(f.form.NetNumber, 5);
+    f.form.NetNumber = 3;
+    ASSERT_TRUE(f.form.tbWriteClick());
+    EXPECT_EQ(f.reg.Eeprom[lineaddr::kNetNumberAddress], 3);
+    EXPECT_EQ(f.opened, (std::vector<int>{port, port}));
   }
 }
 

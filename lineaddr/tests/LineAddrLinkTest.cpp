@@ -17,16 +17,16 @@ TEST(LineCheckByte, KnownFrames) {
   EXPECT_EQ(LineCheckByte(clockReply.data(), clockReply.size()), 0x71);
 }
 
-TEST_F(Link, OnlyPortsOneToEightOpen) {
-  for (int number : {0, 9, 10, 99, -1}) EXPECT_FALSE(link.OpenPort(number)) << number;
+TEST_F(Link, EveryPortOfTheDialogOpens) {
+  for (int number : {0, 100, -1}) EXPECT_FALSE(link.OpenPort(number)) << number;
   EXPECT_TRUE(opened.empty()) << "a refused number never reaches the system";
-  for (int number : {1, 8}) {
+  for (int number : {1, 8, 9, 12, 99}) {
     ASSERT_TRUE(link.OpenPort(number)) << number;
     EXPECT_FALSE(link.OpenPort(number)) << "one port at a time";
     EXPECT_TRUE(link.ClosePort());
     EXPECT_FALSE(link.IsOpen());
   }
-  EXPECT_EQ(opened, (std::vector<int>{1, 8}));
+  EXPECT_EQ(opened, (std::vector<int>{1, 8, 9, 12, 99}));
   EXPECT_FALSE(link.ClosePort()) << "nothing to close";
 }
 

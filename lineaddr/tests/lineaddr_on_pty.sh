@@ -37,9 +37,9 @@ check() {
 
 read_done=$'Сетевой номер: 5\nЧтение завершено'
 start_emulator "$emulator" "$work/emulator1.out" --net 5 --eeprom "$eeprom" --log "$work/line1.log" || exit 1
-export ZTV_COM1=$pty ZTV_COM2=$work/no-such-port
+export ZTV_COM1=$pty ZTV_COM2=$work/no-such-port ZTV_COM12=$pty
 run "read finds the register at 5" 0 "$read_done" "" -- read --port 1
-run "COM9 is refused" 1 "" "Выбранный COM-порт недоступен" -- read --port 9
+run "COM12, where USB adapters usually are, reads it too" 0 "$read_done" "" -- read --port 12
 run "a port that cannot be opened" 1 "" "Выбранный COM-порт недоступен" -- write --port 2 4
 run "write 3" 0 "Запись завершена" "Запись завершена. Необходимо перестартовать ККМ." -- write --port 1 3
 run "read before the restart: 3 from the register still at 5" 0 $'Сетевой номер: 3\nЧтение завершено' "" -- read --port 1
@@ -65,6 +65,7 @@ echo "     the search over 16 silent stations took $elapsed_ms ms"
 check "no hang on a silent line" test "$elapsed_ms" -lt 10000
 stop_emulator
 
+run "a port beyond the dialog's 99 is refused" 2 "" "$("$lineaddr" 2>&1)" -- read --port 100
 run "a value above 15 is refused" 2 "" "$("$lineaddr" 2>&1)" -- write --port 1 16
 run "no port" 2 "" "$("$lineaddr" 2>&1)" -- read
 

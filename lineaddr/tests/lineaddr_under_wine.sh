@@ -1,6 +1,6 @@
 #!/bin/bash
 # lineaddr.exe under Wine on a virtual display (run inside xvfb-run), in the Russian locale,
-# against ztv-emulator on a pseudo-terminal mapped to COM1. The window driver clicks the
+# against ztv-emulator on a pseudo-terminal mapped to COM1 and to COM12. The window driver clicks the
 # program's buttons and answers its message boxes; screenshots of the window and of the port
 # dialog are kept as PNG in WORK.
 #   lineaddr_under_wine.sh LINEADDR_EXE DRIVER_EXE HOOK_DLL EMULATOR WORK
@@ -86,6 +86,10 @@ timeout 300 "$wine" wineboot -i >/dev/null 2>&1
 timeout 120 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
 eeprom=$work/eeprom.bin
 start_emulator "$emulator" "$work/emulator1.out" --net 5 --eeprom "$eeprom" --log "$work/line1.log" || exit 1
+# The same register is COM12 too, where USB adapters usually are (Windows opens COM10 and above
+# only as \\.\COMn); COM99, the last the dialog offers, is mapped to nothing. (Wine opens a port
+# mapped to a path that does not exist, so that is no way to make a port that cannot be opened.)
+map_com COM12 "$pty" "$work" || exit 1
 map_com1 "$pty" "$work" || exit 1
 
 drive "read-and-write" \
@@ -94,20 +98,23 @@ drive "read-and-write" \
   read nobox net=5 "status=Чтение завершено" shot=main-window \
   set=3 write "box=Запись завершена. Необходимо перестартовать ККМ." "status=Запись завершена" \
   set=9 read nobox net=3 \
-  connect com=9 close read "box=Выбранный COM-порт недоступен" net=3 \
+  connect com=12 close set=9 read nobox net=3 "status=Чтение завершено" shot=main-window-com12 \
+  set=4 write "box=Запись завершена. Необходимо перестартовать ККМ." \
+  connect com=99 close read "box=Выбранный COM-порт недоступен" net=4 \
   exit
 heard "the station byte 05 with mark parity" "$work/line1.log" 'heard 05 mark -> 05'
 heard "the read frame 04 16 33 01 01 B0 with space parity" "$work/line1.log" 'heard B0 space -> B0 01 05 F9'
 heard "the write frame 05 17 33 01 01 03 AB with space parity" "$work/line1.log" 'heard AB space -> AB$'
 heard "the write frame 05 17 34 01 01 FC B1 with space parity" "$work/line1.log" 'heard B1 space -> B1$'
-heard "before the restart nobody answers to 3" "$work/line1.log" 'heard 03 mark -> 03' absent
+heard "through COM12: the write frame 05 17 33 01 01 04 AA" "$work/line1.log" 'heard AA space -> AA$'
+heard "before the restart nobody answers to 3 or 4" "$work/line1.log" 'heard 0[34] mark -> 0[34]' absent
 stop_emulator
 
 # The register restarts: a new emulator process on the same EEPROM, on a new pty.
 start_emulator "$emulator" "$work/emulator2.out" --net 5 --eeprom "$eeprom" --log "$work/line2.log" || exit 1
 map_com1 "$pty" "$work" || exit 1
-drive "read-after-restart" read nobox net=3 "status=Чтение завершено" exit
-heard "after the restart the register answers to 3" "$work/line2.log" 'heard 03 mark -> 03'
+drive "read-after-restart" read nobox net=4 "status=Чтение завершено" exit
+heard "after the restart the register answers to 4" "$work/line2.log" 'heard 04 mark -> 04'
 stop_emulator
 
 # A register that does not answer: the box, and the spin box keeps what it showed.
@@ -116,7 +123,7 @@ map_com1 "$pty" "$work" || exit 1
 drive "silent-register" set=7 read "box=Нет связи с ККМ" net=7 "status=" exit
 stop_emulator
 
-for shot in main-window port-dialog; do
+for shot in main-window port-dialog main-window-com12; do
   if [ -s "$work/$shot.png" ]; then echo "  ok   screenshot $work/$shot.png"; passed=$((passed + 1));
   else echo "  FAIL no screenshot $shot.png"; cat "$work/import.err" 2>/dev/null; failed=$((failed + 1)); fi
 done

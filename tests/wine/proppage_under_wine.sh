@@ -1,7 +1,8 @@
 #!/bin/bash
 # The settings page under Wine on a virtual X display, in the Russian locale. pelarcom.dll is
 # registered in a throw-away prefix; COM1 is mapped to ztv-emulator playing a model-2 register,
-# COM2 to one of model code 7, COM3 to a register that never answers. The page viewer activates
+# COM2 to one of model code 7, COM3 to a register that never answers, COM12 (where USB adapters
+# usually are) to a model-2 register at network number 3. The page viewer activates
 # the page in a window of its own, drives its controls and answers its message boxes; whenever it
 # asks for a screenshot, this script takes one of the X display (ImageMagick's import) and keeps
 # it as PNG in WORK. Then the page is shown once in the system's property frame.
@@ -26,15 +27,16 @@ trap cleanup EXIT
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1
 timeout 120 "$wine" regsvr32 /s "$work/$(basename "$dll")" || { echo "regsvr32 failed"; exit 1; }
 
-# Three registers, each on its own pseudo-terminal mapped to its port.
+# Four registers, each on its own pseudo-terminal mapped to its port.
 declare -A pty_of=()
-for port in 1 2 3; do
+for port in 1 2 3 12; do
   case $port in
-    1) options=(--model 100K-1001) ;;
-    2) options=(--model 100) ;;
-    3) options=(--silent) ;;
+    1) options=(--net 0 --model 100K-1001) ;;
+    2) options=(--net 0 --model 100) ;;
+    3) options=(--net 0 --silent) ;;
+    12) options=(--net 3 --model 100K-1001) ;;
   esac
-  start_emulator "$emulator" "$work/emulator$port.out" --net 0 "${options[@]}" --log "$work/line$port.log" || exit 1
+  start_emulator "$emulator" "$work/emulator$port.out" "${options[@]}" --log "$work/line$port.log" || exit 1
   pids+=("$emulator_pid")
   emulator_pid=  # stopped with the others at the end
   pty_of[$port]=$pty
@@ -62,13 +64,16 @@ shots_win=$(timeout 60 "$wine" winepath -w "$work/shots" 2>/dev/null | tr -d '\r
 # (not com1.log: Windows takes a name like that for the device COM1 itself)
 log_win=$(timeout 60 "$wine" winepath -w "$work/line1.log" 2>/dev/null | tr -d '\r')
 status=0
-echo "== the settings page under Wine (LC_ALL=${LC_ALL:-unset}), COM1 ${pty_of[1]}, COM2 ${pty_of[2]}, COM3 ${pty_of[3]}"
+echo "== the settings page under Wine (LC_ALL=${LC_ALL:-unset}), COM1 ${pty_of[1]}, COM2 ${pty_of[2]}, COM3 ${pty_of[3]}, COM12 ${pty_of[12]}"
 timeout 300 "$wine" "$work/$(basename "$viewer")" page "$shots_win" "$log_win" 2>&1 | tr -d '\r'
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 echo "== the page in the system's property frame"
 timeout 120 "$wine" "$work/$(basename "$viewer")" frame "$shots_win" 2>&1 | tr -d '\r'
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 
+# The register on COM12 was found at its number 3 (the driver's search keeps the highest answer).
+if grep -q 'heard 03 mark -> 03' "$work/line12.log"; then echo "ok   COM12: the register there heard its address";
+else echo "FAIL COM12: the register there heard nothing"; status=1; fi
 for shot in "$work"/*.png; do
   [ -e "$shot" ] || { echo "FAIL no screenshot was kept"; status=1; break; }
   echo "screenshot $shot: $(identify -format '%wx%h' "$shot" 2>/dev/null)"

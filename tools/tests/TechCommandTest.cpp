@@ -226,11 +226,147 @@ TEST_F(TechAndFiscal, ReportsWhatTheFiscalObjectReports) {
   EXPECT_EQ(std::to_string(check.Values()[5].i), JsonValue(r.Out, "shift"));
 }
 
+// A port driver as the parity check meets them: which parities it keeps when they are set (the
+// others fall back to `fallback`, as a driver that clears CMSPAR leaves odd or even or none),
+// whether its set-up calls report success, whether its settings can be read, and the list of
+// parities it declares (0: none, as termios has).
+struct TDriverModel {
+  std::vector<TParity> keeps;
+  TParity fallback = TParity::None;
+  bool setReports = true;
+  bool readable = true;
+  std::uint32_t declared = 0;
+};
+struct TPortState {
+  TLineSettings line;  // what the port holds now
+  int opens = 0;
+  std::vector<TLineSettings> closedWith;  // what it held at each close
+};
+
+class TModelPort final : public ISerialPort {
+ public:
+  TModelPort(const TDriverModel& m, TPortState& state, IClock& clock) : m_(m), state_(state), clock_(clock) {}
+  bool SetQueueSizes(std::uint32_t, std::uint32_t) override { return true; }
+  bool GetLine(TLineSettings& line) override {
+    if (m_.readable) line = state_.line;
+    return m_.readable;
+  }
+  bool SetLine(const TLineSettings& line) override {
+    state_.line = line;
+    if (std::find(m_.keeps.begin(), m_.keeps.end(), line.Parity) == m_.keeps.end()) state_.line.Parity = m_.fallback;
+    return m_.setReports;
+  }
+  bool GetTimeouts(TPortTimeouts&) override { return true; }
+  bool SetTimeouts(const TPortTimeouts&) override { return true; }
+  bool Purge(bool) override { return true; }
+  bool ClearDtr() override { return true; }
+  std::uint32_t InputCount() override { return 0; }
+  std::uint32_t WaitInput(std::uint32_t, std::uint32_t timeoutMs) override {
+    clock_.Sleep(timeoutMs);  // nobody answers
+    return 0;
+  }
+  std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+  std::size_t Write(const std::uint8_t*, std::size_t size) override { return size; }
+  bool Close() override {
+    state_.closedWith.push_back(state_.line);
+    return true;
+  }
+  std::uint32_t DeclaredParities() override { return m_.declared; }
+
+ private:
+  const TDriverModel& m_;
+  TPortState& state_;
+  IClock& clock_;
+};
+
+TEST_F(Tech, ParityTellsWhetherThePortCarriesTheRegistersNinthBit) {
+  const std::vector<TParity> all = {TParity::None, TParity::Odd, TParity::Even, TParity::Mark, TParity::Space};
+  const std::uint32_t listed = ParityBit(TParity::None) | ParityBit(TParity::Odd) | ParityBit(TParity::Even);
+  const struct {
+    const char* what;
+    TDriverModel model;
+    bool mark, space;
+    const char* markLine;  // the text line about mark parity
+  } cases[] = {
+      {"a driver that keeps all five", {all}, true, true, "есть"},
+      {"a pseudo-terminal: it reports failure for a parity it did set", {all, TParity::None, false}, true, true,
+       "есть"},
+      {"a driver that keeps none, odd and even only", {{TParity::None, TParity::Odd, TParity::Even}}, false, false,
+       "нет, порт её не принимает"},
+      {"mark turns into odd, space is kept", {{TParity::None, TParity::Space}, TParity::Odd}, false, true,
+       "нет, порт её не принимает"},
+      {"a driver that echoes any setting but lists no mark or space", {all, TParity::None, true, true, listed},
+       false, false, "нет, драйвер порта её не предлагает"},
+      {"a driver that lists mark and space and keeps them",
+       {all, TParity::None, true, true, listed | ParityBit(TParity::Mark) | ParityBit(TParity::Space)}, true, true,
+       "есть"},
+      {"settings that cannot be read", {all, TParity::None, true, false}, false, false,
+       "неизвестно: настройки порта не читаются"},
+  };
+  for (const auto& c : cases) {
+    for (bool json : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (json ? ", JSON" : ", text"));
+      TPortState m;
+      ctx.PortOpener = [&c, &m, this](std::int32_t, std::string&) {
+        ++m.opens;
+        return std::unique_ptr<ISerialPort>(new TModelPort(c.model, m, *ctx.Clock));
+      };
+      const tech::TOutcome r = Run({"parity", "serial"}, json);
+      const bool suitable = c.mark && c.space;
+      ASSERT_FALSE(m.closedWith.empty());
+      EXPECT_EQ(m.closedWith[0].Parity, TParity::None) << "the line is left as the register's set-up has it";
+      EXPECT_EQ(m.closedWith[0].BaudRate, 9600u);
+      if (json) {
+        EXPECT_EQ(JsonValue(r.Out, "mark"), c.mark ? "true" : "false");
+        EXPECT_EQ(JsonValue(r.Out, "space"), c.space ? "true" : "false");
+        EXPECT_EQ(JsonValue(r.Out, "suitable"), suitable ? "true" : "false");
+      } else {
+        EXPECT_NE(r.Out.find(std::string("Чётность «mark» (ею ККМ узнаёт свой адрес): ") + c.markLine + "\n"),
+                  std::string::npos)
+            << r.Out;
+        EXPECT_NE(r.Out.find(suitable ? "Порт подходит для ККМ." : "Порт не подходит для ККМ"), std::string::npos)
+            << r.Out;
+      }
+      if (suitable) {
+        // The register commands follow on a port of their own (this one has no register behind it).
+        EXPECT_EQ(m.opens, 2);
+        EXPECT_EQ(r.Err, "open: (2) Ошибка интерфейса с ККМ.");
+      } else {
+        EXPECT_EQ(m.opens, 1) << "nothing runs after an unsuitable port";
+        EXPECT_EQ(r.Err, "parity: порт не поддерживает чётность «mark» и «space», нужную ККМ");
+      }
+      EXPECT_EQ(r.ExitCode, 1);
+    }
+  }
+}
+
+TEST_F(Tech, ParityNeedsNoRegisterAndComesFirst) {
+  // Alone: the register on the line never hears its address.
+  tech::TOutcome r = Run({"parity"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(JsonValue(r.Out, "suitable"), "true");
+  EXPECT_TRUE(line().Sent.empty());
+  EXPECT_FALSE(ctx.Port) << "the port is closed again";
+  // Written after a register command, it still runs before the register is opened.
+  r = Run({"serial", "parity"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(JsonValue(r.Out, "suitable"), "true");
+  EXPECT_NE(JsonValue(r.Out, "serial"), "(no serial)");
+  // A port the system refuses fails as opening fails, with the system's reason.
+  ctx.PortOpener = [](std::int32_t, std::string& error) {
+    error = cp::Utf8ToWin1251("Нет такого устройства");
+    return std::unique_ptr<ISerialPort>();
+  };
+  r = Run({"parity"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Err, "parity: (1) Ошибка инициализации порта. Нет такого устройства");
+}
+
 TEST(TechSteps, ReadsTheCommandsAndRefusesTheRest) {
   std::vector<tech::TStep> steps;
   std::string error;
-  ASSERT_TRUE(tech::ParseSteps({"status", "slot", "12", "print", "Привет", "unlock"}, steps, error));
-  ASSERT_EQ(steps.size(), 4u);
+  ASSERT_TRUE(tech::ParseSteps({"status", "slot", "12", "print", "Привет", "unlock", "parity"}, steps, error));
+  ASSERT_EQ(steps.size(), 5u);
   EXPECT_EQ(steps[1].Slot, 12);
   EXPECT_EQ(steps[2].Text, "Привет");
   const std::vector<std::vector<std::string>> bad = {

@@ -46,6 +46,10 @@ expect "the wrong network number finds no register" 1 '' 'ztv-tech: open: (2) О
   --port 1 --net 3 serial
 expect "a device that does not exist" 1 '' 'ztv-tech: open: (1) Ошибка инициализации порта.' -- \
   --port "$work/no-such-port" serial
+expect "the pty keeps mark and space parity, as the emulator reads them" 0 'Порт подходит для ККМ.' '' -- --port 1 parity
+expect "parity before the register's commands, as JSON" 0 '"suitable": true' '' -- --port 1 --net 7 --json serial parity
+expect "parity on a device that does not exist" 1 '' 'ztv-tech: parity: (1) Ошибка инициализации порта.' -- \
+  --port "$work/no-such-port" parity
 expect "a wrong command line" 2 '' 'ztv-tech: unknown command: frobnicate' -- --port 1 frobnicate
 expect "no progress line when standard error is no terminal" 0 '' '' -- --port 1 counters
 if grep -q 'Поиск' "$work/err"; then echo "FAIL progress went to a file"; failed=$((failed + 1)); fi
