@@ -23,14 +23,15 @@ check() {  # check NAME CONDITION...
   if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
 }
 
-# start_service DATA [ARGS...]: starts it in the background and waits up to 10 s for its line.
+# start_service DATA [ARGS...]: starts it in the background and waits up to 60 s for its line (at
+# start it first settles what a killed run left with the register, which may wait for a print).
 start_service() {
   local data=$1
   shift
   listen_port=$((20000 + RANDOM % 20000))
   "$service" --port "$pty" --data "$data" --listen "127.0.0.1:$listen_port" "$@" >"$data.out" 2>&1 &
   service_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     grep -q 'listening' "$data.out" 2>/dev/null && return 0
     kill -0 "$service_pid" 2>/dev/null || break
     sleep 0.1
