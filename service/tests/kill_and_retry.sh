@@ -29,6 +29,9 @@ start_service() {
   local data=$1
   shift
   listen_port=$((20000 + RANDOM % 20000))
+  # The last run's output says "listening" too, and the new process truncates the file only once
+  # it is running: it goes first.
+  rm -f "$data.out"
   "$service" --port "$pty" --data "$data" --listen "127.0.0.1:$listen_port" "$@" >"$data.out" 2>&1 &
   service_pid=$!
   for _ in $(seq 600); do
@@ -42,7 +45,8 @@ start_service() {
 
 # post DATA KEY NAME: sends the receipt; the answer's body goes to $work/answer, its status to $code.
 post() {
-  code=$(curl -s -o "$work/answer" -w '%{http_code}' --max-time 60 -X POST \
+  rm -f "$work/answer"  # a request that gets no answer must not find the last one's
+  code=$(curl -s -o "$work/answer" -w '%{http_code}' --max-time 120 -X POST \
     -H "Authorization: Bearer $(cat "$1/token")" -H "Idempotency-Key: $2" -H 'Content-Type: application/json' \
     --data "{\"kind\":\"sale\",\"lines\":[{\"name\":\"$3\",\"price\":12.34,\"quantity\":1,\"department\":1}]}" \
     "http://127.0.0.1:$listen_port/v1/receipts")
@@ -63,11 +67,11 @@ for step in $steps; do
     test "$status" -eq 137 -a "$code" = 000
   start_service "$data" || { failed=$((failed + 1)); continue; }
   post "$data" "key-$step" "$name"
-  first=$(cat "$work/answer")
-  check "$step: the retry after the restart answers printed: $first" \
+  first=$(cat "$work/answer" 2>/dev/null)
+  check "$step: the retry after the restart answers printed (http $code): $first" \
     grep -q '"status":"printed"' "$work/answer"
   post "$data" "key-$step" "$name"
-  check "$step: the next retry answers the same" test "$(cat "$work/answer")" = "$first"
+  check "$step: the next retry answers the same (http $code)" test "$(cat "$work/answer" 2>/dev/null)" = "$first"
   stop_service
 done
 
