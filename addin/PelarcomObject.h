@@ -37,7 +37,7 @@ class TPelarcomObject {
   int GetPropName(std::int32_t number, std::int32_t alias, std::u16string& name);
   int GetPropVal(std::int32_t number, TValue& value);
   int SetPropVal(std::int32_t number, const TValue& value);
-  // A flag (32-bit, Part 6.4) is set to 1 or 0, or left exactly as the host passed it.
+  // A flag (32-bit, as the host's interface has it) is set to 1 or 0, or left exactly as the host passed it.
   int IsPropReadable(std::int32_t number, std::int32_t& flag);
   int IsPropWritable(std::int32_t number, std::int32_t& flag);
   int GetNMethods(std::int32_t& count);

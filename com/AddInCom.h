@@ -184,7 +184,7 @@ class TAddInCom : public IInitDone, public ILanguageExtender, public IDispatch {
     return hr;
   }
   // The object sets the flag to 1 or 0, or leaves it: then it goes back exactly as the host
-  // passed it (Part 5.1's IsPropWritable), not folded to 1.
+  // passed it (as IsPropWritable promises the host), not folded to 1.
   HRESULT Flag(long number, BOOL* out, int (TObject::*get)(std::int32_t, std::int32_t&)) {
     ZTV_REQUIRE_OUT(out);
     std::int32_t flag = *out;

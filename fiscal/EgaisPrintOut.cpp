@@ -75,7 +75,7 @@ bool Truvivuzer0282::PrintEgaisElements(TVovedItem& item, std::uint8_t modules, 
   // The text elements' results are not looked at: whether the register comes back after each is
   // what tells. The QR code is the print-out's reason to be: one whose frame the register did not
   // take (lost on the line, no echo or no answer) is not reported printed, so the host tries
-  // again. The register's "accepted" byte is not looked at (Part 2.7): a register that took the
+  // again. The register's "accepted" byte is not looked at (no caller does): a register that took the
   // frame has printed it whatever that byte says, and a retry would print the slip again.
   bool accepted = false;
   d.PrintTextLine(EgaisHeading(item.Kpp, shift, number), accepted);

@@ -266,7 +266,7 @@ void CheckLayout(TPageUnderTest& t) {
     const bool widthOk = p.grows ? (w >= p.width && w > 0 && r.right <= kPageWidth) : w == p.width;
     Check(c && IsWindowVisible(c) && r.left == p.left && r.top == p.top && widthOk && h == p.height, what);
   }
-  // The check box is Part 6.3's 145 x 25 at 6, 200 exactly, whatever its text needs in the
+  // The check box is the page's 145 x 25 at 6, 200 exactly, whatever its text needs in the
   // system's font.
   const RECT box = t.PlaceOfItem(idEnabledCheckBox);
   char what[120];

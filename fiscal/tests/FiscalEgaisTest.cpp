@@ -229,8 +229,8 @@ TEST_F(FiscalEgais, QrCodeTheRegisterDidNotConfirmIsNotReportedPrinted) {
 }
 
 TEST_F(FiscalEgais, QrCodeTheRegisterTookButAnsweredOtherwiseIsReportedPrintedOnce) {
-  // Every print-out element is printed and answered with its "accepted" byte 0. Part 2.7: no
-  // caller looks at it; the QR frame taken and the wait after it decide. Taking it for a failure
+  // Every print-out element is printed and answered with its "accepted" byte 0. No caller
+  // looks at it; the QR frame taken and the wait after it decide. Taking it for a failure
   // would print the slip again at every retry.
   reg->Faults.push_back(TFault{0xA1, 1, 1000, TFaultKind::ReplyData, 0});
   Receipt();
