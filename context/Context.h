@@ -4,6 +4,7 @@
 // one context (with the driver's part, driver/DriverContext.h); each test makes its own.
 // Everything else is given it by reference.
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/LocaleFormats.h"
 
@@ -11,6 +12,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+// The trace switch: read and set as a plain flag, and it counts how often it was turned on, so that
+// the trace opens its file afresh after being off (a technician may have moved the file away).
+class TTraceSwitch {
+ public:
+  TTraceSwitch& operator=(bool on) {
+    if (on && !on_) ++turnedOn_;
+    on_ = on;
+    return *this;
+  }
+  operator bool() const { return on_; }
+  std::uint32_t TimesTurnedOn() const { return turnedOn_; }
+
+ private:
+  bool on_ = false;
+  std::uint32_t turnedOn_ = 0;
+};
 
 struct TContext {
   TContext() : Clock(&SystemClock()), Formats(SystemLocaleFormats()) {}
@@ -22,8 +40,16 @@ struct TContext {
   IClock* Clock;
 
   // Trace log: off until an add-in object is initialised; the folder ends with a separator.
-  bool TraceEnabled = false;
+  TTraceSwitch TraceEnabled;
   std::string TraceFolder;
+
+  // The day's trace file, kept open from one entry to the next (see Trace.cpp): its path and the
+  // switch-on it was opened under.
+  struct TTraceFile {
+    fs::TAppendFile File;
+    std::string Path;
+    std::uint32_t TurnedOn = 0;
+  } TraceFile;
 
   // The device error code 0..38 of the last failure (0 = success).
   std::int32_t LastErrorCode = 0;

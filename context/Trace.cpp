@@ -7,7 +7,12 @@
 #include <string>
 
 void WriteTrace(TContext& ctx, std::string_view text) {
-  if (!ctx.TraceEnabled) return;
+  TContext::TTraceFile& kept = ctx.TraceFile;
+  if (!ctx.TraceEnabled) {
+    // A switched-off trace holds no file.
+    kept.File.Close();
+    return;
+  }
   try {
     const TDateTime day = ctx.Clock->Now();
     char name[32];
@@ -20,8 +25,22 @@ void WriteTrace(TContext& ctx, std::string_view text) {
     std::string line = stamp;
     line.append(text);
     line += "\r\n";
-    // The file is opened and closed for each entry, so others may read or remove it at any time.
-    fs::AppendToFile(ctx.TraceFolder + name, line);
+    // Opening a file costs far more than writing a line (server round trips under Wine, a scan by
+    // the antivirus on a real Windows), so the day's file stays open. Others may still read, move
+    // or remove it: the handle shares all of that and every line reaches the system at once. A new
+    // day, another folder, the switch turned off and on, or the file removed opens it afresh; a
+    // file moved away goes on taking the lines until one of those happens.
+    const std::string path = ctx.TraceFolder + name;
+    if (!kept.File.IsOpen() || kept.Path != path || kept.TurnedOn != ctx.TraceEnabled.TimesTurnedOn() ||
+        !kept.File.StillNamed()) {
+      kept.File.Close();
+      // A folder that cannot be written loses this entry; the next one tries again.
+      if (!kept.File.Open(path)) return;
+      kept.Path = path;
+      kept.TurnedOn = ctx.TraceEnabled.TimesTurnedOn();
+    }
+    // A failed write closes the file, so that the next entry starts from a fresh open.
+    if (!kept.File.Append(line)) kept.File.Close();
   } catch (...) {
     // Out of memory while formatting: the entry is lost, the add-in call goes on.
   }

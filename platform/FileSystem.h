@@ -3,6 +3,7 @@
 // are: a folder set from 1C or kept in the settings file means the same name everywhere. Windows
 // takes them as they are (its ANSI code page is 1251); on POSIX the functions here name the file
 // to the system in UTF-8.
+#include <cstdint>
 #include <string>
 
 namespace fs {
@@ -34,6 +35,34 @@ bool ForceDirectories(const std::string& path);
 
 // Appends bytes to the file, creating it when missing; false when it cannot be opened or written.
 bool AppendToFile(const std::string& path, const std::string& bytes);
+
+// A file kept open for appending, for a writer that adds many small pieces to one file. Others may
+// read, append to, rename or remove the file while it is open (on Windows the handle shares read,
+// write and delete, as the library's readers do). Every piece goes to the end of the file as it is
+// then, even when another writer has appended meanwhile, and reaches the system at once: a reader
+// sees it without the file being closed. Nothing is forced to the disk.
+class TAppendFile {
+ public:
+  TAppendFile() = default;
+  ~TAppendFile() { Close(); }
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
+
+  // Opens the file, creating it when missing (the folder must exist); closes the one open before.
+  bool Open(const std::string& path);
+  bool IsOpen() const { return handle_ != kClosed; }
+  // False when the file is not open or not all bytes were written.
+  bool Append(const std::string& bytes);
+  // True while the file still has a name in its folder: false once another program has removed
+  // it (the pieces written after that would go nowhere) or it is not open.
+  bool StillNamed() const;
+  void Close();
+
+ private:
+  // A descriptor on POSIX, a HANDLE on Windows; -1 is "none" for both.
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;
+};
 
 // Reads the whole file; false (and `bytes` empty) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

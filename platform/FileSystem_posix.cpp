@@ -67,6 +67,38 @@ bool RemoveFile(const std::string& path) {
   return std::remove(SystemPath(path).c_str()) == 0 || errno == ENOENT;
 }
 
+bool TAppendFile::Open(const std::string& path) {
+  Close();
+  // O_APPEND puts every write at the end of the file as it is then, also past another writer's.
+  const int fd = open(SystemPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool TAppendFile::Append(const std::string& bytes) {
+  if (!IsOpen()) return false;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(static_cast<int>(handle_), bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool TAppendFile::StillNamed() const {
+  struct stat st{};
+  return IsOpen() && fstat(static_cast<int>(handle_), &st) == 0 && st.st_nlink > 0;
+}
+
+void TAppendFile::Close() {
+  if (!IsOpen()) return;
+  close(static_cast<int>(handle_));
+  handle_ = kClosed;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   std::FILE* f = std::fopen(SystemPath(path).c_str(), "rb");

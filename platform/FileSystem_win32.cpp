@@ -82,6 +82,41 @@ bool RemoveFile(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool TAppendFile::Open(const std::string& path) {
+  Close();
+  // Append-only access puts every write at the end of the file as it is then, also past another
+  // writer's; delete sharing lets others remove or rename the file while it is kept.
+  HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return true;
+}
+
+bool TAppendFile::Append(const std::string& bytes) {
+  if (!IsOpen()) return false;
+  if (bytes.empty()) return true;
+  DWORD written = 0;
+  return WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr) &&
+         written == bytes.size();
+}
+
+bool TAppendFile::StillNamed() const {
+  // A removed file that is still open is only marked for deletion: its name stays taken until the
+  // last handle closes, and what is written to it is lost with it.
+  FILE_STANDARD_INFO info{};
+  return IsOpen() &&
+         GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(handle_), FileStandardInfo, &info, sizeof info) &&
+         !info.DeletePending && info.NumberOfLinks > 0;
+}
+
+void TAppendFile::Close() {
+  if (!IsOpen()) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kClosed;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   // Delete sharing lets a writer put a new file in this one's place while it is being read.
