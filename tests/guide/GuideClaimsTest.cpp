@@ -3,6 +3,7 @@
 // end of its line (or alone on the line before it, for a heading); each NAME below runs the
 // objects against the in-process register and reads the statement. A behaviour that changes
 // fails here, and so does a marker that is lost or that no check knows.
+#include "tests/guide/GuideExamples.h"
 #include "addin/tests/DeviceFixture.h"
 #include "driver/DeviceErrors.h"
 #include "fiscal/DeviceParams.h"
@@ -90,24 +91,7 @@ std::string CodeList(const std::set<int>& codes) {
 
 // The rows "| code | text | when | ..." of the error table after "<!-- errors: NAME -->": code -> row.
 std::map<int, std::string> ErrorRows(const std::string& name) {
-  std::map<int, std::string> out;
-  std::istringstream in(ReadText(kRoot + "/docs/errors.md"));
-  bool inTable = false;
-  int header = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line == "<!-- errors: " + name + " -->") {
-      inTable = true;
-      continue;
-    }
-    if (!inTable) continue;
-    if (line.rfind("|", 0) != 0) {
-      if (header > 0) break;
-      continue;
-    }
-    if (header++ < 2) continue;
-    out[std::stoi(line.substr(1))] = line;
-  }
-  return out;
+  return guide::ErrorTableRows(ReadText(kRoot + "/docs/errors.md"), name);
 }
 
 // ---- the receipt-online object ----

@@ -722,4 +722,25 @@ std::vector<TCall> CallsOf(const std::vector<TScriptStep>& steps) {
   return out;
 }
 
+std::map<int, std::string> ErrorTableRows(const std::string& markdown, const std::string& name) {
+  std::map<int, std::string> out;
+  std::istringstream in(markdown);
+  bool inTable = false;
+  int header = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "<!-- errors: " + name + " -->") {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.rfind("|", 0) != 0) {
+      if (header > 0) break;
+      continue;
+    }
+    if (header++ < 2) continue;
+    out[std::stoi(line.substr(1))] = line;
+  }
+  return out;
+}
+
 }  // namespace guide

@@ -108,6 +108,9 @@ struct TNameRow {
 // Number -1, so that the test reports it.
 std::vector<TNameRow> ExtractNameTables(const std::string& markdown, const std::string& fileName);
 
+// The rows "| code | text | ..." of the error table after "<!-- errors: NAME -->", whole, by code.
+std::map<int, std::string> ErrorTableRows(const std::string& markdown, const std::string& name);
+
 // ---- Host-simulator scripts ----
 // One step a line:
 //   connect AddIn.Pelarcom [= EXPECTED]  8.x: load by ProgID, create, Init, RegisterExtensionAs,

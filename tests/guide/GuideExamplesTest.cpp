@@ -374,30 +374,15 @@ TEST(Guide, NameTablesAreReadable) {
   EXPECT_GT(rows, 0);
 }
 
-// The rows "| code | text | ..." of the error table after "<!-- errors: NAME -->".
+// The text cells of the error table after "<!-- errors: NAME -->", by code.
 std::map<int, std::string> ErrorRows(const std::string& md, const std::string& name) {
   std::map<int, std::string> out;
-  std::istringstream in(md);
-  bool inTable = false;
-  int header = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line == "<!-- errors: " + name + " -->") {
-      inTable = true;
-      continue;
-    }
-    if (!inTable) continue;
-    if (line.rfind("|", 0) != 0) {
-      if (header > 0) break;
-      continue;
-    }
-    if (header++ < 2) continue;
+  for (const auto& [code, line] : guide::ErrorTableRows(md, name)) {
     const std::size_t a = line.find('|', 1), b = line.find('|', a + 1);
-    auto trim = [](std::string s) {
-      s.erase(0, s.find_first_not_of(' '));
-      s.erase(s.find_last_not_of(' ') + 1);
-      return s;
-    };
-    out[std::stoi(line.substr(1, a - 1))] = trim(line.substr(a + 1, b - a - 1));
+    std::string text = line.substr(a + 1, b - a - 1);
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    out[code] = text;
   }
   return out;
 }
