@@ -10,10 +10,12 @@
 enum class TDeadlineEnd : std::uint8_t {
   // Once T ms have passed: a wait of "up to T ms" (lineaddr's waits).
   AtLimit,
-  // Only once more than T ms have passed, that is at T + 1: the driver's waits, whose time-outs
-  // the register's timing was measured against.
+  // Only once more than T ms have passed, that is at T + 1: the driver's waits.
   PastLimit,
 };
+
+// Every wait of the driver: its waits on the register end when more than their time has passed.
+constexpr TDeadlineEnd kDriverWaitEnd = TDeadlineEnd::PastLimit;
 
 class TDeadline {
  public:

@@ -17,8 +17,6 @@ namespace {
 
 // Attempts per number while searching.
 constexpr int kSearchTries = 3;
-// The driver's waits end only once more than their time-out has passed.
-constexpr TDeadlineEnd kWaitEnd = TDeadlineEnd::PastLimit;
 
 std::string DeviceName(std::int32_t number) { return "\\\\.\\COM" + std::to_string(number); }
 
@@ -70,14 +68,14 @@ void TZTV100K::CloseDevice() {
   Connected = false;
 }
 
-void TZTV100K::SetParity(TParity mode) { TRegisterLine(Port(), *ctx_.Clock, kWaitEnd).SetParity(mode); }
+void TZTV100K::SetParity(TParity mode) { TRegisterLine(Port(), *ctx_.Clock, kDriverWaitEnd).SetParity(mode); }
 
 std::uint32_t TZTV100K::WaitInput(std::uint32_t count, std::uint32_t timeoutMs) {
-  return TRegisterLine(Port(), *ctx_.Clock, kWaitEnd).WaitInput(count, timeoutMs);
+  return TRegisterLine(Port(), *ctx_.Clock, kDriverWaitEnd).WaitInput(count, timeoutMs);
 }
 
 int TZTV100K::SelectRegister() {
-  TRegisterLine line(Port(), *ctx_.Clock, kWaitEnd);
+  TRegisterLine line(Port(), *ctx_.Clock, kDriverWaitEnd);
   line.SetParity(TParity::Mark);
   if (NetworkNumber == 255) {
     WriteTrace(ctx_, A("Поиск кассы..."));
@@ -108,7 +106,7 @@ int TZTV100K::SelectRegister() {
 }
 
 bool TZTV100K::WaitSelectable(std::uint32_t timeoutMs) {
-  const TDeadline deadline(*ctx_.Clock, timeoutMs, kWaitEnd);
+  const TDeadline deadline(*ctx_.Clock, timeoutMs, kDriverWaitEnd);
   // Bounded by the deadline; each pass costs at least the 1 ms pause.
   for (;;) {
     ctx_.Clock->Sleep(1);

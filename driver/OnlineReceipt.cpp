@@ -170,7 +170,7 @@ bool TZTV100K::CloseCreditCheckMK() {
 }
 
 bool TZTV100K::WaitForState(std::uint8_t state, std::uint32_t timeoutMs) {
-  const TDeadline deadline(*ctx_.Clock, timeoutMs, TDeadlineEnd::PastLimit);
+  const TDeadline deadline(*ctx_.Clock, timeoutMs, kDriverWaitEnd);
   // Bounded by the time-out; a status exchange takes more than a millisecond of line time, so
   // the count of reads is a second bound should the clock stand still.
   for (std::uint32_t read = 0; read <= timeoutMs; ++read) {

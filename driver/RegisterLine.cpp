@@ -86,3 +86,11 @@ TSelection TRegisterLine::Select(std::uint8_t number) {
   s.Result = TSelectResult::AlwaysBusy;
   return s;
 }
+
+TAckResult TRegisterLine::SendFrame(const std::uint8_t* frame, std::size_t size, std::uint32_t ackMs) {
+  port_.Write(frame, size);
+  if (WaitInput(1, ackMs) < 1) return TAckResult::NoEcho;
+  std::uint8_t echo = 0;
+  if (port_.Read(&echo, 1) != 1) return TAckResult::Unread;
+  return echo == frame[size - 1] ? TAckResult::Acknowledged : TAckResult::WrongEcho;
+}

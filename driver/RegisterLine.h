@@ -1,12 +1,13 @@
 #pragma once
 // The register's serial line as both of its programs drive it (the driver and lineaddr): the line
-// set-up, the ninth bit, the wait for input, and the address phase that selects one register on a
-// line several may share. The waits end as the caller's TDeadlineEnd says; everything else is the
-// same byte for byte.
+// set-up, the ninth bit, the wait for input, the address phase that selects one register on a
+// line several may share, and the frame with its acknowledgement. The waits end as the caller's
+// TDeadlineEnd says; everything else is the same byte for byte.
 #include "driver/Deadline.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Sets an opened port up for the register's line: 9600 baud, 8 data bits, no parity, 1 stop bit,
@@ -22,6 +23,14 @@ enum class TSelectResult : std::uint8_t {
   Silent,         // no answer byte within the address answer time
   OtherRegister,  // an answer whose low four bits name another number
   AlwaysBusy,     // bit 6 on every one of the exchanges
+};
+
+// How the register answered a frame.
+enum class TAckResult : std::uint8_t {
+  Acknowledged,  // the frame's own check byte came back
+  NoEcho,        // nothing came within the acknowledgement time
+  Unread,        // a byte was counted but no read returned it
+  WrongEcho,     // another byte came: the frame was garbled on the way, or the answer is stale
 };
 
 struct TSelection {
@@ -52,6 +61,10 @@ class TRegisterLine {
   // The address phase for `number` with the line in mark parity: up to kBusyAnswers exchanges,
   // the next at once after a busy answer. Sets space parity when the register is ready.
   TSelection Select(std::uint8_t number);
+  // Sends a whole frame (check byte last) in one write, with the line in data mode, and reads
+  // the one byte the register acknowledges it with, waiting `ackMs` for it. A short write shows
+  // as a missing echo.
+  TAckResult SendFrame(const std::uint8_t* frame, std::size_t size, std::uint32_t ackMs);
 
  private:
   // Purges both queues, sends `number` and reads the answer byte; false when none came.

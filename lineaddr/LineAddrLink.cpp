@@ -60,10 +60,12 @@ bool TLineAddrLink::FindRegister() {
 }
 
 bool TLineAddrLink::SendFrame(const std::uint8_t* frame, std::size_t size) {
-  port_->Write(frame, size);  // a short write shows as a missing echo
-  std::uint8_t echo = 0;
-  if (!InputReady(1, kAckMs)) return false;
-  if (port_->Read(&echo, 1) == 1 && echo == frame[size - 1]) return true;
+  switch (Line().SendFrame(frame, size, kAckMs)) {
+    case TAckResult::Acknowledged: return true;
+    case TAckResult::NoEcho: return false;
+    case TAckResult::Unread:
+    case TAckResult::WrongEcho: break;
+  }
   Drain();
   return false;
 }

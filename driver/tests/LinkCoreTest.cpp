@@ -1,5 +1,6 @@
-// The link's one deadline at its boundary, for both ways a wait can end, and the wait for input
-// that runs on it, in virtual time against a port whose bytes arrive at chosen ticks.
+// The link core: its one deadline at the boundary, for both ways a wait can end, the wait for
+// input that runs on it, and answers that are counted but cannot be read, in virtual time against
+// a port whose bytes arrive at chosen ticks.
 #include "driver/Deadline.h"
 #include "driver/RegisterLine.h"
 
@@ -67,6 +68,7 @@ class TTimedPort : public ISerialPort {
  public:
   TTimedPort(IClock& clock, std::vector<std::uint64_t> arrivals) : clock_(clock), arrivals_(std::move(arrivals)) {}
   bool Unreadable = false;  // counted bytes that no read returns
+  std::uint8_t Byte = 0x00;  // what every read returns
 
   bool SetQueueSizes(std::uint32_t, std::uint32_t) override { return true; }
   bool GetLine(TLineSettings&) override { return true; }
@@ -92,13 +94,19 @@ class TTimedPort : public ISerialPort {
   }
   std::size_t Read(std::uint8_t* data, std::size_t size) override {
     if (Unreadable || size == 0 || InputCount() == 0) return 0;
-    data[0] = 0x00;
+    data[0] = Byte;
     return 1;
   }
-  std::size_t Write(const std::uint8_t*, std::size_t size) override { return size; }
+  std::size_t Write(const std::uint8_t* data, std::size_t size) override {
+    Written.insert(Written.end(), data, data + size);
+    ++Writes;
+    return size;
+  }
   bool Close() override { return true; }
 
   int Waits = 0;
+  int Writes = 0;
+  std::vector<std::uint8_t> Written;
 
  private:
   IClock& clock_;
@@ -153,6 +161,36 @@ TEST(AddressPhase, AByteCountedButNotReadIsNoAnswer) {
     port.Unreadable = false;
     EXPECT_TRUE(line.Probe(0));
     EXPECT_EQ(line.Select(0).Result, TSelectResult::Selected);
+  }
+}
+
+TEST(FrameAcknowledgement, Outcomes) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::uint64_t> Arrivals;
+    bool Unreadable;
+    std::uint8_t Echo;
+    TAckResult Expected;
+    std::uint64_t ElapsedMs;
+  };
+  const TCase cases[] = {
+      {"the check byte", {3}, false, 0xF0, TAckResult::Acknowledged, 3},
+      {"another byte", {3}, false, 0xF1, TAckResult::WrongEcho, 3},
+      {"counted, not read", {3}, true, 0xF0, TAckResult::Unread, 3},
+      {"nothing within 150 ms", {152}, false, 0xF0, TAckResult::NoEcho, 151},
+  };
+  const std::uint8_t status[] = {0x01, 0x0E, 0xF0};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVirtualClock clock;
+    TTimedPort port(clock, c.Arrivals);
+    port.Unreadable = c.Unreadable;
+    port.Byte = c.Echo;
+    TRegisterLine line(port, clock, kDriverWaitEnd);
+    EXPECT_EQ(line.SendFrame(status, sizeof status, 150), c.Expected);
+    EXPECT_EQ(port.Written, (std::vector<std::uint8_t>{0x01, 0x0E, 0xF0}));
+    EXPECT_EQ(port.Writes, 1) << "the frame in one write";
+    EXPECT_EQ(clock.TickMs(), c.ElapsedMs);
   }
 }
 
