@@ -7,6 +7,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <iterator>
+
 namespace svc {
 namespace {
 
@@ -16,6 +19,17 @@ void Reply(httplib::Response& res, const TAnswer& a) {
   res.status = a.Http;
   if (a.RetryAfter > 0) res.set_header("Retry-After", std::to_string(a.RetryAfter));
   res.set_content(a.Body, "application/json");
+}
+
+// The one value of a header, whole. The library's own getter stops at a NUL byte, which would
+// let "k\0x" pass as the key "k"; a header given twice is not one value either.
+enum class THeader { Missing, One, Many };
+THeader HeaderValue(const httplib::Request& req, const char* name, std::string& value) {
+  const auto range = req.headers.equal_range(name);
+  if (range.first == range.second) return THeader::Missing;
+  if (std::next(range.first) != range.second) return THeader::Many;
+  value = range.first->second;
+  return THeader::One;
 }
 
 void BadRequest(httplib::Response& res, const std::string& why) {
@@ -28,7 +42,18 @@ void ServeApi(httplib::Server& server, TReceiptDesk& desk, const std::string& to
   server.set_payload_max_length(MaxBodyBytes);
   // Before any route and before the body is read: without the token nothing else happens.
   server.set_pre_routing_handler([&token](const httplib::Request& req, httplib::Response& res) {
-    if (TokenMatches(req.get_header_value("Authorization"), token)) return httplib::Server::HandlerResponse::Unhandled;
+    std::string authorization;
+    if (HeaderValue(req, "Authorization", authorization) == THeader::One && TokenMatches(authorization, token)) {
+      // A body announced beyond the bound is refused now: the library would first wait to skip it
+      // all, holding a worker for as long as the client cares to send nothing.
+      std::string length;
+      if (HeaderValue(req, "Content-Length", length) == THeader::One &&
+          (length.size() > 9 || std::strtoul(length.c_str(), nullptr, 10) > MaxBodyBytes)) {
+        res.status = 413;
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
     res.status = 401;
     res.set_header("WWW-Authenticate", "Bearer");
     res.set_content("{\"status\":\"unauthorized\"}", "application/json");
@@ -36,8 +61,12 @@ void ServeApi(httplib::Server& server, TReceiptDesk& desk, const std::string& to
   });
 
   server.Post("/v1/receipts", [&desk](const httplib::Request& req, httplib::Response& res) {
-    if (!req.has_header("Idempotency-Key")) return BadRequest(res, "the header Idempotency-Key is missing");
-    const std::string key = req.get_header_value("Idempotency-Key");
+    std::string key;
+    switch (HeaderValue(req, "Idempotency-Key", key)) {
+      case THeader::Missing: return BadRequest(res, "the header Idempotency-Key is missing");
+      case THeader::Many: return BadRequest(res, "the header Idempotency-Key is given more than once");
+      case THeader::One: break;
+    }
     if (!ValidKey(key)) return BadRequest(res, "Idempotency-Key: 1 to 128 visible ASCII characters");
     TReceiptRequest request;
     std::string why;

@@ -16,7 +16,14 @@
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -103,6 +110,35 @@ struct TService {
   }
 };
 
+// Sends `bytes` as they are and reads the answer's status code; -1 when no status line comes
+// within five seconds (an answer that waits for a body never sent does not count).
+int RawStatus(int port, const std::string& bytes) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  timeval timeout{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    // The server may answer and close before it has taken everything: a short send is no error here.
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    char buffer[512];
+    for (ssize_t n; answer.find("\r\n") == std::string::npos && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (answer.rfind("HTTP/1.1 ", 0) != 0 || answer.size() < 12) return -1;
+  return std::atoi(answer.substr(9, 3).c_str());
+}
+
 std::string Sale(const std::string& name, const std::string& price = "45.9", const std::string& extra = "") {
   return R"({"kind":"sale","payment":"cash",)" + extra + R"("lines":[{"name":")" + name + R"(","price":)" + price +
          R"(,"quantity":1,"department":2}]})";
@@ -163,6 +199,19 @@ TEST(Http, HostileRequestsGetTheir4xxAndPrintNothing) {
       {"a number out of range", "h8", Sale("ХЛЕБ", "12345678901234567890"), kToken, 400},
       {"a control character", "h9", Sale("ХЛ\\u0000ЕБ"), kToken, 400},
       {"an escape character", "h10", Sale("\x1b[2J"), kToken, 400},
+      {"a line feed in a header line", "h11", R"({"kind":"empty","header":["А\nБ"]})", kToken, 400},
+      {"a C1 control character in a footer line", "h12", R"({"kind":"empty","footer":["А\u0085Б"]})", kToken, 400},
+      {"bytes that are not UTF-8", "h13", Sale("\xff\xfe"), kToken, 400},
+      {"a quantity out of range", "h14",
+       R"({"kind":"sale","lines":[{"name":"А","price":1,"quantity":10000000000,"department":1}]})", kToken, 400},
+      {"a department out of range", "h15",
+       R"({"kind":"sale","lines":[{"name":"А","price":1,"quantity":1,"department":-99999999999}]})", kToken, 400},
+      {"cash out of range", "h16", Sale("А", "1", R"("cash":1e400,)"), kToken, 400},
+      {"a discount out of range", "h17", Sale("А", "1", R"("discount":18446744073709551616,)"), kToken, 400},
+      {"a key with a tab inside", "a\tb", good, kToken, 400},
+      {"a key with a control character", "a\x01z", good, kToken, 400},
+      {"a key with DEL", "a\x7fz", good, kToken, 400},
+      {"a key in Cyrillic", "ключ", good, kToken, 400},
   };
   for (const TCase& c : cases) {
     auto r = s.Post(c.key, c.body, c.token);
@@ -171,6 +220,40 @@ TEST(Http, HostileRequestsGetTheir4xxAndPrintNothing) {
   }
   EXPECT_EQ(s.Get("/v1/register", std::string(64, 'd'))->status, 401);
   EXPECT_EQ(s.Get("/metrics", "")->status, 401);
+  // Keys asked for by path are held to the same rule.
+  for (const std::string& key : std::vector<std::string>{std::string(129, 'k'), "a%01b", "a%7Fb", "%D0%BA"}) {
+    auto r = s.Get("/v1/receipts/" + key);
+    ASSERT_TRUE(r) << key;
+    EXPECT_EQ(r->status, 400) << key << ": " << r->body;
+  }
+  // What a client library would not send: the bytes on the wire as an attacker writes them.
+  const std::string auth = "Authorization: Bearer " + kToken + "\r\n";
+  const std::string body = Sale("ХЛЕБ");
+  const std::string post = "POST /v1/receipts HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+  std::string chunked;
+  for (int i = 0; i < 80; ++i) chunked += "400\r\n" + std::string(1024, ' ') + "\r\n";
+  struct TWire {
+    const char* what;
+    std::string bytes;
+    int status;
+  } wire[] = {
+      // The body is announced and never sent: the answer may not wait for it.
+      {"no token and a body announced beyond the limit", post + "Idempotency-Key: w1\r\nContent-Length: 100000000\r\n\r\n", 401},
+      {"a body announced beyond the limit", post + auth + "Idempotency-Key: w2\r\nContent-Length: 100000000\r\n\r\n", 413},
+      // The library turns away a chunked body past the limit as malformed, not as too large.
+      {"a chunked body beyond the limit", post + auth + "Idempotency-Key: w3\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked + "0\r\n\r\n", 400},
+      {"a key with a NUL byte", post + auth + "Idempotency-Key: w4" + std::string(1, '\0') + "x\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body, 400},
+      {"a token with a NUL byte and more", post + "Authorization: Bearer " + kToken + std::string(1, '\0') + "x\r\n" +
+           "Idempotency-Key: w5\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body, 401},
+      {"the token twice", post + auth + auth + "Idempotency-Key: w6\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body, 401},
+      {"two keys", post + auth + "Idempotency-Key: w7\r\nIdempotency-Key: w8\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body, 400},
+      {"a path beyond 8 KB", "GET /v1/receipts/" + std::string(9000, 'k') + " HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n", 414},
+      {"not HTTP at all", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15), 400},
+  };
+  for (const TWire& w : wire) EXPECT_EQ(RawStatus(s.port, w.bytes), w.status) << w.what;
   EXPECT_EQ(s.Receipts(), 0);
   EXPECT_TRUE(s.model.Tape.Lines().empty());
   EXPECT_TRUE(s.Journal().empty());  // nothing was even begun
