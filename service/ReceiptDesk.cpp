@@ -29,7 +29,9 @@ TAnswer Json(int http, const json& body, int retryAfter = 0) {
 }  // namespace
 
 TReceiptDesk::TReceiptDesk(TRegisterDesk& reg, TJournal& journal, std::size_t queueLimit)
-    : reg_(reg), journal_(journal), queueLimit_(queueLimit) {}
+    : reg_(reg), journal_(journal), queueLimit_(queueLimit) {
+  reg_.OnPurchasesSent = [this] { Step("sent"); };
+}
 
 TReceiptDesk::~TReceiptDesk() { Stop(); }
 

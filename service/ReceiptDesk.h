@@ -51,8 +51,9 @@ class TReceiptDesk {
   std::string Metrics();
 
   // Called at each durable step of a receipt: "begun" (key and request written), "started"
-  // (counters written, nothing of the receipt sent yet), "printed" (the register answered, the
-  // outcome not yet written), "done" (written, not yet answered). For fault tests; may not return.
+  // (counters written, nothing of the receipt sent yet), "sent" (the register holds the purchases
+  // and the total, the close not yet sent), "printed" (the register answered, the outcome not yet
+  // written), "done" (written, not yet answered). For fault tests; may not return.
   // "begun" is called with the desk locked: there it may only kill the process.
   std::function<void(const char* step)> OnStep;
 

@@ -28,6 +28,10 @@ bool IsLinkFailure(std::int32_t code) {
 
 TRegisterDesk::TRegisterDesk(TDriverContext& ctx) : ctx_(ctx), reg_(std::make_unique<TCashRegister>(ctx)) {
   reg_->ComNumber = 1;
+  // The engine reports 100 once the total key is taken, just before it closes the receipt.
+  reg_->OnProgress = [this](TZTV100K&, int percent) {
+    if (percent == 100 && OnPurchasesSent) OnPurchasesSent();
+  };
 }
 
 TRegisterDesk::~TRegisterDesk() = default;

@@ -53,6 +53,9 @@ class TRegisterDesk {
   TOutcome Resolve(const TReceiptRequest& request, const TCounters& before);
   // Model, firmware, serial number, clock and counters, as the technician's command reads them.
   bool Info(nlohmann::json& out, std::int32_t& code, std::string& message);
+  // Called when the register holds every purchase of the receipt and its total, the close not yet
+  // sent. For fault tests; may not return.
+  std::function<void()> OnPurchasesSent;
   // The count of link failures (codes 1, 2, 7) seen.
   std::uint64_t LineErrors() const { return lineErrors_.load(); }
 
