@@ -200,6 +200,7 @@ void TReceiptDesk::Work() {
       if (stopping_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      queueWait_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - job.Queued).count());
     }
     TAnswer answer;
     if (job.Key.empty()) {
@@ -332,6 +333,7 @@ std::string TReceiptDesk::Metrics() {
   }
   out += "# HELP ztv_queue_length Requests waiting for the register.\n# TYPE ztv_queue_length gauge\n";
   out += "ztv_queue_length " + std::to_string(queue_.size()) + "\n";
+  out += queueWait_.Text("ztv_queue_wait_seconds", "Time a request waited in the queue before the register took it.");
   out += "# HELP ztv_queue_full_total Requests turned away with 503 because the queue was full.\n";
   out += "# TYPE ztv_queue_full_total counter\nztv_queue_full_total " + std::to_string(busy_) + "\n";
   out += "# HELP ztv_line_errors_total Link failures with the register.\n# TYPE ztv_line_errors_total counter\n";

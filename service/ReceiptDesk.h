@@ -12,6 +12,9 @@
 #include "Journal.h"
 #include "RegisterDesk.h"
 #include "ReceiptRequest.h"
+#include "WaitHistogram.h"
+
+#include <chrono>
 
 #include <condition_variable>
 #include <cstdint>
@@ -72,6 +75,7 @@ class TReceiptDesk {
   struct TJob {
     std::string Key;  // empty: the register's information
     std::shared_ptr<TResult> Result;
+    std::chrono::steady_clock::time_point Queued = std::chrono::steady_clock::now();
   };
 
   void Step(const char* step);
@@ -98,6 +102,7 @@ class TReceiptDesk {
   std::map<std::string, std::uint64_t> byStatus_;     // printed, refused, failed, unknown
   std::map<std::string, std::uint64_t> resolved_;     // printed, not_printed, unknown
   std::uint64_t busy_ = 0;                            // 503 for a full queue
+  TWaitHistogram queueWait_;                          // from the queue to the register
 };
 
 }  // namespace svc

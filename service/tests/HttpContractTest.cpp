@@ -325,6 +325,8 @@ TEST(Http, TheRegisterAndTheMetrics) {
   EXPECT_NE(m.find("ztv_receipts_total{status=\"printed\"} 1\n"), std::string::npos) << m;
   EXPECT_NE(m.find("ztv_receipts_total{status=\"refused\"} 1\n"), std::string::npos) << m;
   EXPECT_NE(m.find("ztv_queue_length 0\n"), std::string::npos) << m;
+  // The register's information and the two receipts each waited their turn once.
+  EXPECT_NE(m.find("ztv_queue_wait_seconds_count 3\n"), std::string::npos) << m;
 }
 
 TEST(Http, NoRegisterOnTheLineIsAFailureWithItsCode) {
@@ -391,6 +393,10 @@ TEST(Http, QueueOrderBoundAndAClientThatGoesAway) {
   // The key turned away is free: its retry prints it.
   EXPECT_EQ(s.Post("q3", Sale("ТРЕТИЙ"))->status, 200);
   EXPECT_EQ(s.OnTape("ТРЕТИЙ"), 1);
+  // The second waited behind the held first for over a second; the first and the retry did not.
+  const std::string metrics = s.Get("/metrics")->body;
+  EXPECT_NE(metrics.find("ztv_queue_wait_seconds_bucket{le=\"0.5\"} 2\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("ztv_queue_wait_seconds_count 3\n"), std::string::npos) << metrics;
 }
 
 }  // namespace
