@@ -1,7 +1,9 @@
 #include "HttpApi.h"
 
 #include "ReceiptDesk.h"
+#include "ReceiptPicture.h"
 #include "ReceiptRequest.h"
+#include "StatusPage.h"
 #include "Token.h"
 
 #include <httplib.h>
@@ -42,6 +44,8 @@ void ServeApi(httplib::Server& server, TReceiptDesk& desk, const std::string& to
   server.set_payload_max_length(MaxBodyBytes);
   // Before any route and before the body is read: without the token nothing else happens.
   server.set_pre_routing_handler([&token](const httplib::Request& req, httplib::Response& res) {
+    // The status page itself holds no data: it asks for it with the token the user gives it.
+    if (req.method == "GET" && (req.path == "/" || req.path == "/status")) return httplib::Server::HandlerResponse::Unhandled;
     std::string authorization;
     if (HeaderValue(req, "Authorization", authorization) == THeader::One && TokenMatches(authorization, token)) {
       // A body announced beyond the bound is refused now: the library would first wait to skip it
@@ -81,6 +85,33 @@ void ServeApi(httplib::Server& server, TReceiptDesk& desk, const std::string& to
   });
 
   server.Get("/v1/register", [&desk](const httplib::Request&, httplib::Response& res) { Reply(res, desk.RegisterInfo()); });
+
+  const auto page = [](const httplib::Request&, httplib::Response& res) {
+    // Nothing from elsewhere, and no frame around it: the page's data goes only to this service.
+    res.set_header("Content-Security-Policy",
+                   "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src blob:; "
+                   "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(StatusPageHtml(), "text/html; charset=utf-8");
+  };
+  server.Get("/", page);
+  server.Get("/status", page);
+  server.Get("/v1/status", [&desk](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(desk.Status(), "application/json");
+  });
+  server.Get(R"(/v1/pictures/(.*))", [&desk](const httplib::Request& req, httplib::Response& res) {
+    const std::string key = req.matches[1];
+    if (!ValidKey(key)) return BadRequest(res, "the key: 1 to 128 visible ASCII characters");
+    std::string canonical, why;
+    TReceiptRequest request;
+    if (!desk.RequestOf(key, canonical) || !ParseReceiptRequest(canonical, request, why))
+      return Reply(res, TAnswer{404, json{{"key", key}, {"status", "unknown key"}}.dump(-1, ' ', false, json::error_handler_t::replace), 0});
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(ReceiptPicturePng(request), "image/png");
+  });
 
   server.Get("/metrics", [&desk](const httplib::Request&, httplib::Response& res) {
     res.set_content(desk.Metrics(), "text/plain; version=0.0.4");

@@ -1,5 +1,7 @@
 #include "ReceiptDesk.h"
 
+#include "platform/Clock.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -69,6 +71,7 @@ bool TReceiptDesk::Load(const std::vector<std::string>& records, std::string& er
         TEntry& e = entries_[key];
         e.State = TEntry::TState::Done;
         e.Answer = TAnswer{r.at("http").get<int>(), r.at("body").get<std::string>(), 0};
+        Remember(key, e.Answer, {}, {});  // their trace is in the trace files of their day
       } else {
         error = "journal record " + std::to_string(n + 1) + " has an unknown type";
         return false;
@@ -178,7 +181,21 @@ void TReceiptDesk::Step(const char* step) {
 }
 
 void TReceiptDesk::Start() {
+  registerState_ = reg_.State();
   worker_ = std::thread([this] { Work(); });
+}
+
+void TReceiptDesk::Remember(const std::string& key, const TAnswer& answer, std::vector<std::string> trace,
+                            const std::string& time) {
+  for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+    if (it->Key == key) {
+      recent_.erase(it);
+      break;
+    }
+  }
+  auto e = entries_.find(key);
+  recent_.push_front(TRecent{key, e == entries_.end() ? std::string() : e->second.Canonical, time, answer, std::move(trace)});
+  if (recent_.size() > RecentKept) recent_.pop_back();
 }
 
 void TReceiptDesk::Stop() {
@@ -203,6 +220,7 @@ void TReceiptDesk::Work() {
       queueWait_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - job.Queued).count());
     }
     TAnswer answer;
+    std::vector<std::string> trace;
     if (job.Key.empty()) {
       json info;
       std::int32_t code = 0;
@@ -210,12 +228,27 @@ void TReceiptDesk::Work() {
       answer = reg_.Info(info, code, message) ? Json(200, info)
                                                : Json(502, json{{"status", "failed"}, {"code", code}, {"message", message}});
     } else {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        atRegister_ = job.Key;
+      }
+      reg_.MarkTrace();
       answer = RunReceipt(job.Key);
+      trace = reg_.TraceSinceMark();
     }
+    const TDateTime now = SystemClock().Now();
+    char time[32];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d", now.Year, now.Month, now.Day, now.Hour,
+                  now.Minute, now.Second);
     std::lock_guard<std::mutex> lock(mutex_);
     job.Result->Answer = answer;
     job.Result->Done = true;
-    if (!job.Key.empty()) entries_[job.Key].Waiting.reset();
+    if (!job.Key.empty()) {
+      entries_[job.Key].Waiting.reset();
+      Remember(job.Key, answer, std::move(trace), time);
+      atRegister_.clear();
+    }
+    registerState_ = reg_.State();
     resultReady_.notify_all();
   }
 }
@@ -346,6 +379,36 @@ std::string TReceiptDesk::Metrics() {
            std::to_string(it == resolved_.end() ? 0 : it->second) + "\n";
   }
   return out;
+}
+
+std::string TReceiptDesk::Status() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  json waiting = json::array();
+  for (const TJob& job : queue_) waiting.push_back(job.Key.empty() ? json(nullptr) : json(job.Key));
+  json receipts = json::array();
+  for (const TRecent& r : recent_) {
+    receipts.push_back(json{{"key", r.Key},
+                            {"time", r.Time.empty() ? json(nullptr) : json(r.Time)},
+                            {"http", r.Answer.Http},
+                            {"answer", json::parse(r.Answer.Body, nullptr, false)},
+                            {"request", json::parse(r.Canonical, nullptr, false)},
+                            {"trace", r.Trace}});
+  }
+  const json status{{"register", registerState_},
+                    {"queue", {{"length", queue_.size()},
+                               {"limit", queueLimit_},
+                               {"atRegister", atRegister_.empty() ? json(nullptr) : json(atRegister_)},
+                               {"waiting", waiting}}},
+                    {"receipts", receipts}};
+  return status.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool TReceiptDesk::RequestOf(const std::string& key, std::string& canonical) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  canonical = it->second.Canonical;
+  return true;
 }
 
 }  // namespace svc
