@@ -9,7 +9,9 @@
 #include "driver/DriverContext.h"
 #include "emulator/EmulatedLine.h"
 #include "emulator/RegisterModel.h"
+#include "emulator/TapeImage.h"
 #include "platform/CodePage.h"
+#include "platform/FileSystem.h"
 #include "testsupport/TempDir.h"
 
 #include <httplib.h>
@@ -59,6 +61,10 @@ struct TService {
       };
     }
     ctx.DataFolder = dir.Path();
+    // As the program has it: the status page shows each receipt's trace lines.
+    ctx.TraceEnabled = true;
+    ctx.TraceFolder = dir / "TraceLog/";
+    fs::ForceDirectories(ctx.TraceFolder);
     std::vector<std::string> records;
     std::string error;
     EXPECT_TRUE(journal.Open(dir / "receipts.journal", records, error)) << error;
@@ -397,6 +403,63 @@ TEST(Http, QueueOrderBoundAndAClientThatGoesAway) {
   const std::string metrics = s.Get("/metrics")->body;
   EXPECT_NE(metrics.find("ztv_queue_wait_seconds_bucket{le=\"0.5\"} 2\n"), std::string::npos) << metrics;
   EXPECT_NE(metrics.find("ztv_queue_wait_seconds_count 3\n"), std::string::npos) << metrics;
+}
+
+// The status page is served to anyone and holds nothing; its data needs the token. The picture
+// of a receipt as sent is the register's own tape of it, pixel for pixel.
+TEST(Http, TheStatusPageItsDataAndThePictures) {
+  TService s;
+  httplib::Client c("127.0.0.1", s.port);
+  for (const char* path : {"/", "/status"}) {
+    auto page = c.Get(path);
+    ASSERT_TRUE(page) << path;
+    EXPECT_EQ(page->status, 200) << path;
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8") << path;
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos) << path;
+    EXPECT_NE(page->body.find("sessionStorage"), std::string::npos) << path;
+  }
+  ASSERT_EQ(s.Post("pic-1", R"({"kind":"sale","header":["ООО РОМАШКА"],"footer":["СПАСИБО"],"lines":[)"
+                            R"({"name":"МОЛОКО 3,2% 1 Л В ПАКЕТЕ","price":45.9,"quantity":1,"department":2},)"
+                            R"({"name":"СЫР","price":450,"quantity":0.355,"department":3}]})")->status, 200);
+  const std::vector<std::string> printed = s.model.Tape.Lines();
+  for (const char* path : {"/v1/status", "/v1/pictures/pic-1"}) {
+    EXPECT_EQ(s.Get(path, "")->status, 401) << path;
+    EXPECT_EQ(s.Get(path, std::string(64, 'd'))->status, 401) << path;
+  }
+
+  const json status = json::parse(s.Get("/v1/status")->body);
+  EXPECT_EQ(status["register"]["connected"], true) << status.dump();
+  EXPECT_EQ(status["queue"]["length"], 0);
+  ASSERT_EQ(status["receipts"].size(), 1u);
+  const json& r = status["receipts"][0];
+  EXPECT_EQ(r["key"], "pic-1");
+  EXPECT_EQ(r["http"], 200);
+  EXPECT_EQ(r["answer"]["status"], "printed");
+  EXPECT_EQ(r["request"]["lines"][1]["name"], "СЫР");
+  bool begun = false;
+  for (const auto& line : r["trace"]) begun |= line.get<std::string>().find("Начало печати чека") != std::string::npos;
+  EXPECT_TRUE(begun) << r["trace"].dump();
+
+  auto picture = s.Get("/v1/pictures/pic-1");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+  TPaperTape tape;
+  for (const std::string& line : printed) tape.Print(line);
+  TTapeLayout layout;
+  layout.Columns = 24;
+  EXPECT_TRUE(picture->body == TapeToPng(tape, layout)) << "the picture is not the tape the register printed";
+  EXPECT_EQ(s.Get("/v1/pictures/nobody")->status, 404);
+  EXPECT_EQ(s.Get("/v1/pictures/a%01b")->status, 400);
+
+  // The last twenty, newest first: refusals (department 9) cost the register nothing.
+  for (int k = 1; k <= 21; ++k)
+    ASSERT_EQ(s.Post("ref-" + std::to_string(k), R"({"kind":"sale","lines":[{"name":"А","price":1,"quantity":1,"department":9}]})")->status, 422);
+  const json later = json::parse(s.Get("/v1/status")->body);
+  ASSERT_EQ(later["receipts"].size(), 20u);
+  EXPECT_EQ(later["receipts"][0]["key"], "ref-21");
+  EXPECT_EQ(later["receipts"][19]["key"], "ref-2");
+  EXPECT_EQ(later["receipts"][0]["answer"]["code"], 12);
 }
 
 }  // namespace
