@@ -142,7 +142,7 @@ function receiptCard(r) {
   info.append(facts);
   if (q.lines && q.lines.length) {
     const table = el("table", "lines", el("tr", "", el("th", "", "Наименование"), el("th", "", "Цена"), el("th", "", "Кол-во"), el("th", "", "Отдел")));
-    for (const l of q.lines) table.append(el("tr", "", el("td", "", l.name), el("td", "n", l.price), el("td", "n", l.quantity), el("td", "n", l.department)));
+    for (const l of q.lines) table.append(el("tr", "", el("td", "", l.name), el("td", "n", Number(l.price).toFixed(2)), el("td", "n", l.quantity), el("td", "n", l.department)));
     info.append(table);
   }
   const trace = el("details", "trace", el("summary", "", "Журнал обмена с ККМ: " + (r.trace || []).length + " строк"));
