@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v chromium >/dev/null || { echo "chromium is missing: scripts/install-deps.sh installs it"; exit 1; }
 command -v npm >/dev/null || { echo "npm is missing: scripts/install-deps.sh installs it"; exit 1; }
 mkdir -p "$work"
-rm -rf "$work/data" "$work"/*.png
+# The last run's outputs go first: their lines would be read as this run's.
+rm -rf "$work/data" "$work"/*.png "$work/emulator.out" "$work/service.out"
 
 # The browser driver, as the lock file pins it; installed again only when the lock changed.
 if ! cmp -s "$here/status_page/package-lock.json" "$work/package-lock.json" || [ ! -d "$work/node_modules" ]; then
