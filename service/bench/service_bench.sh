@@ -15,28 +15,10 @@ cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/linux}")
 runs=${2:-5} clients=${3:-20} receipts=${4:-10}
 work=$(mktemp -d)
+service="$build/service/ztv-service"
 . tests/wine/lib.sh
-service_pid=
-stop_service() {
-  if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; fi
-  service_pid=
-}
+. service/tests/service_lib.sh
 trap 'stop_service; stop_emulator; rm -rf "$work"' EXIT
-
-# start_service DATA [ARGS...]: on $pty, waits for its line.
-start_service() {
-  local data=$1
-  shift
-  listen_port=$((20000 + RANDOM % 20000))
-  "$build/service/ztv-service" --port "$pty" --data "$data" --listen "127.0.0.1:$listen_port" "$@" >"$data.out" 2>&1 &
-  service_pid=$!
-  for _ in $(seq 100); do
-    grep -q listening "$data.out" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "the service did not start: $(cat "$data.out")" >&2
-  exit 1
-}
 
 sample='{"kind":"sale","cash":1000,"header":["ООО \"Ромашка\"","Добро пожаловать!"],"footer":["Спасибо за покупку!"],
 "lines":[{"name":"Молоко 3,2% 1 л","price":45.90,"quantity":1,"department":2},
@@ -62,24 +44,24 @@ for run in $(seq "$runs"); do
 done >"$work/object"
 [ "$(wc -l <"$work/object")" -eq "$runs" ] || { echo "ztv-receipt did not print every receipt" >&2; exit 1; }
 mkdir -p "$work/data"
-start_service "$work/data"
+start_service "$work/data" || exit 1
 token=$(cat "$work/data/token")
 post warm-up "$sample" >/dev/null  # opens and identifies the register, as TakePort does for the object
 for run in $(seq "$runs"); do post "bench-$run" "$sample"; done >"$work/service"
 stop_service
 stop_emulator
-object=$(mean <"$work/object")
-service=$(mean <"$work/service")
+in_process=$(mean <"$work/object")
+over_http=$(mean <"$work/service")
 echo "Receipt of 3 sales, $runs runs on ztv-emulator (pty, 9600 bit/s, printing as the register):"
-echo "  receipt-online object in process (PrnCheck): $object s a receipt"
-echo "  ztv-service (HTTP request to answer):          $service s a receipt"
-awk -v o="$object" -v s="$service" 'BEGIN { printf "  overhead of the service: %.3f s a receipt, ratio %.3f\n", s - o, s / o }'
+echo "  receipt-online object in process (PrnCheck): $in_process s a receipt"
+echo "  ztv-service (HTTP request to answer):          $over_http s a receipt"
+awk -v o="$in_process" -v s="$over_http" 'BEGIN { printf "  overhead of the service: %.3f s a receipt, ratio %.3f\n", s - o, s / o }'
 
 # --- 2. queue wait under load on a fast register
 start_emulator "$build/emulator/ztv-emulator" "$work/emulator-fast.out" --print-ms 0 --print-line-ms 0 --byte-us 0 \
   --reaction-us 0 || exit 1
 mkdir -p "$work/load"
-start_service "$work/load" --short-pauses 50
+start_service "$work/load" --short-pauses 50 || exit 1
 token=$(cat "$work/load/token")
 post warm-up "$sample" >/dev/null
 start=$(date +%s.%N)

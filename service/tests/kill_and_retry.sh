@@ -9,40 +9,10 @@
 set -u
 service=$(realpath "$1") emulator=$(realpath "$2") work=$(realpath -m "$3")
 . "$(dirname "$0")/../../tests/wine/lib.sh"
+. "$(dirname "$0")/service_lib.sh"
 rm -rf "$work"
 mkdir -p "$work"
-service_pid=
-stop_service() {
-  if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; fi
-  service_pid=
-}
 trap 'stop_service; stop_emulator' EXIT
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
-}
-
-# start_service DATA [ARGS...]: starts it in the background and waits up to 60 s for its line (at
-# start it first settles what a killed run left with the register, which may wait for a print).
-start_service() {
-  local data=$1
-  shift
-  listen_port=$((20000 + RANDOM % 20000))
-  # The last run's output says "listening" too, and the new process truncates the file only once
-  # it is running: it goes first.
-  rm -f "$data.out"
-  "$service" --port "$pty" --data "$data" --listen "127.0.0.1:$listen_port" "$@" >"$data.out" 2>&1 &
-  service_pid=$!
-  for _ in $(seq 600); do
-    grep -q 'listening' "$data.out" 2>/dev/null && return 0
-    kill -0 "$service_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "the service did not start: $(cat "$data.out")"
-  return 1
-}
 
 # post DATA KEY NAME: sends the receipt; the answer's body goes to $work/answer, its status to $code.
 post() {

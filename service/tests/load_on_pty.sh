@@ -11,31 +11,14 @@ set -u
 service=$(realpath "$1") emulator=$(realpath "$2") work=$(realpath -m "$3")
 clients=${4:-20} receipts=${5:-50}
 . "$(dirname "$0")/../../tests/wine/lib.sh"
+. "$(dirname "$0")/service_lib.sh"
 rm -rf "$work"
-mkdir -p "$work/data"
-service_pid=
-stop_service() {
-  if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; fi
-  service_pid=
-}
+mkdir -p "$work"
 trap 'stop_service; stop_emulator' EXIT
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
-}
 
 start_emulator "$emulator" "$work/emulator.out" --tape "$work/tape.txt" --print-ms 0 --print-line-ms 0 --byte-us 0 \
   --reaction-us 0 || exit 1
-listen_port=$((20000 + RANDOM % 20000))
-"$service" --port "$pty" --data "$work/data" --listen "127.0.0.1:$listen_port" --short-pauses 50 >"$work/service.out" 2>&1 &
-service_pid=$!
-for _ in $(seq 100); do
-  grep -q listening "$work/service.out" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q listening "$work/service.out" || { echo "the service did not start: $(cat "$work/service.out")"; exit 1; }
+start_service "$work/data" --short-pauses 50 || exit 1
 token=$(cat "$work/data/token")
 
 # client C ROUND: sends the client's receipts in turn, one curl for all of them (one connection,

@@ -8,11 +8,12 @@ set -u
 service=$(realpath "$1") emulator=$(realpath "$2") work=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tests/wine/lib.sh"
+. "$here/service_lib.sh"
 command -v chromium >/dev/null || { echo "chromium is missing: scripts/install-deps.sh installs it"; exit 1; }
 command -v npm >/dev/null || { echo "npm is missing: scripts/install-deps.sh installs it"; exit 1; }
 mkdir -p "$work"
 # The last run's outputs go first: their lines would be read as this run's.
-rm -rf "$work/data" "$work"/*.png "$work/emulator.out" "$work/service.out"
+rm -rf "$work/data" "$work"/*.png "$work/emulator.out"
 
 # The browser driver, as the lock file pins it; installed again only when the lock changed.
 if ! cmp -s "$here/status_page/package-lock.json" "$work/package-lock.json" || [ ! -d "$work/node_modules" ]; then
@@ -21,22 +22,18 @@ if ! cmp -s "$here/status_page/package-lock.json" "$work/package-lock.json" || [
 fi
 cp "$here/status_page/status_page.mjs" "$work/"
 
-service_pid=
-trap '[ -n "$service_pid" ] && { kill "$service_pid"; wait "$service_pid"; } 2>/dev/null; stop_emulator' EXIT
+trap 'stop_service; stop_emulator' EXIT
 start_emulator "$emulator" "$work/emulator.out" --print-ms 0 --print-line-ms 0 --byte-us 0 || exit 1
-port=$((20000 + RANDOM % 20000))
-"$service" --port "$pty" --data "$work/data" --listen "127.0.0.1:$port" --short-pauses 20 >"$work/service.out" 2>&1 &
-service_pid=$!
-for _ in $(seq 100); do grep -q listening "$work/service.out" 2>/dev/null && break; sleep 0.1; done
+start_service "$work/data" --short-pauses 20 || exit 1
 token=$(cat "$work/data/token") || exit 1
 key=status-page-$RANDOM
 answer=$(curl -s --max-time 60 -X POST -H "Authorization: Bearer $token" -H "Idempotency-Key: $key" \
   -H 'Content-Type: application/json' --data '{"kind":"sale","cash":100,"header":["ООО \"Ромашка\""],"footer":["Спасибо за покупку!"],
   "lines":[{"name":"Молоко 3,2% 1 л","price":45.90,"quantity":1,"department":2},{"name":"Хлеб бородинский","price":19.99,"quantity":2,"department":1}]}' \
-  "http://127.0.0.1:$port/v1/receipts")
+  "http://127.0.0.1:$listen_port/v1/receipts")
 echo "printed: $answer"
 grep -q '"status":"printed"' <<<"$answer" || exit 1
-(cd "$work" && timeout 120 node status_page.mjs "http://127.0.0.1:$port/" "$token" "$key" "$work")
+(cd "$work" && timeout 120 node status_page.mjs "http://127.0.0.1:$listen_port/" "$token" "$key" "$work")
 status=$?
 ls -l "$work"/*.png 2>/dev/null
 exit $status
