@@ -24,6 +24,15 @@ std::string StatusOf(const TOutcome& o) {
   return "unknown";
 }
 
+// The local time as the status page shows it.
+std::string NowText() {
+  const TDateTime now = SystemClock().Now();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", now.Year, now.Month, now.Day, now.Hour, now.Minute,
+                now.Second);
+  return text;
+}
+
 TAnswer Json(int http, const json& body, int retryAfter = 0) {
   return TAnswer{http, body.dump(-1, ' ', false, json::error_handler_t::replace), retryAfter};
 }
@@ -124,7 +133,7 @@ bool TReceiptDesk::SettleUnresolved() {
       case TOutcome::TResult::Printed:
       case TOutcome::TResult::Ambiguous:
         ++resolved_[o.Result == TOutcome::TResult::Printed ? "printed" : "unknown"];
-        Finish(key, o, true);
+        Remember(key, Finish(key, o, true), {}, NowText());
         break;
       case TOutcome::TResult::Refused:
       case TOutcome::TResult::Failed:
@@ -236,10 +245,7 @@ void TReceiptDesk::Work() {
       answer = RunReceipt(job.Key);
       trace = reg_.TraceSinceMark();
     }
-    const TDateTime now = SystemClock().Now();
-    char time[32];
-    std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d", now.Year, now.Month, now.Day, now.Hour,
-                  now.Minute, now.Second);
+    const std::string time = NowText();
     std::lock_guard<std::mutex> lock(mutex_);
     job.Result->Answer = answer;
     job.Result->Done = true;
