@@ -3,8 +3,9 @@
 #
 # 1. The three sample sales (examples/), printed RUNS times through the receipt-online object in
 #    this process (ztv-receipt, PrnCheck's wall time) and RUNS times through ztv-service
-#    (curl's time for the whole request), both on one ztv-emulator on a pty at the register's own
-#    speed. Printed: the mean of each, the service's overhead per receipt and the ratio.
+#    (curl's time for the whole request), each on a ztv-emulator of its own on a pty at the
+#    register's own speed, in turn. Printed: the mean of each, the service's overhead per receipt
+#    and the ratio.
 # 2. CLIENTS clients at once, RECEIPTS receipts each, on a fast emulator (no printing time, no line
 #    time, the engine's pauses a fiftieth, as the load test has it): the 99th percentile of the
 #    queue wait, from the service's histogram ztv_queue_wait_seconds as Prometheus's
@@ -18,7 +19,8 @@ work=$(mktemp -d)
 service="$build/service/ztv-service"
 . tests/wine/lib.sh
 . service/tests/service_lib.sh
-trap 'stop_service; stop_emulator; rm -rf "$work"' EXIT
+object_emulator=
+trap 'stop_service; stop_emulator; [ -n "$object_emulator" ] && kill "$object_emulator"; rm -rf "$work"' EXIT
 
 sample='{"kind":"sale","cash":1000,"header":["ООО \"Ромашка\"","Добро пожаловать!"],"footer":["Спасибо за покупку!"],
 "lines":[{"name":"Молоко 3,2% 1 л","price":45.90,"quantity":1,"department":2},
@@ -36,20 +38,26 @@ post() {
 
 mean() { awk '{ s += $1; n++ } END { printf "%.3f", s / n }'; }
 
-# --- 1. overhead per receipt at the register's own speed
+# --- 1. overhead per receipt at the register's own speed. Two emulators of the same register, one
+# for each side, and the runs taken in turn, so that a busy machine slows both sides alike.
+start_emulator "$build/emulator/ztv-emulator" "$work/emulator-object.out" || exit 1
+object_pty=$pty object_emulator=$emulator_pid
 start_emulator "$build/emulator/ztv-emulator" "$work/emulator.out" || exit 1
-for run in $(seq "$runs"); do
-  "$build/tools/ztv-receipt" --tables examples --port "$pty" |
-    sed -n 's/^The receipt took \([0-9.]*\) s of wall time.*/\1/p'
-done >"$work/object"
-[ "$(wc -l <"$work/object")" -eq "$runs" ] || { echo "ztv-receipt did not print every receipt" >&2; exit 1; }
 mkdir -p "$work/data"
 start_service "$work/data" || exit 1
 token=$(cat "$work/data/token")
 post warm-up "$sample" >/dev/null  # opens and identifies the register, as TakePort does for the object
-for run in $(seq "$runs"); do post "bench-$run" "$sample"; done >"$work/service"
+for run in $(seq "$runs"); do
+  "$build/tools/ztv-receipt" --tables examples --port "$object_pty" |
+    sed -n 's/^The receipt took \([0-9.]*\) s of wall time.*/\1/p' >>"$work/object"
+  post "bench-$run" "$sample" >>"$work/service"
+done
+[ "$(wc -l <"$work/object")" -eq "$runs" ] || { echo "ztv-receipt did not print every receipt" >&2; exit 1; }
 stop_service
 stop_emulator
+kill "$object_emulator"
+wait "$object_emulator" 2>/dev/null || true
+object_emulator=
 in_process=$(mean <"$work/object")
 over_http=$(mean <"$work/service")
 echo "Receipt of 3 sales, $runs runs on ztv-emulator (pty, 9600 bit/s, printing as the register):"
