@@ -6,7 +6,10 @@
 // register then answers to the number the file holds (--net only names a fresh register's).
 // With --tape the printed lines go to a text file when it stops, with --pictures every QR code it
 // printed goes to PREFIX1.png, PREFIX2.png, ... beside them, and with --png the whole tape goes to
-// one picture (text and QR codes in place).
+// one picture (text and QR codes in place). --print-ms and --print-line-ms set how long the register
+// stays deaf while it prints a receipt (the time of the whole and of each line): 0 for load tests,
+// long for tests that must catch the register in the middle of printing. --byte-us sets the time of
+// one byte on the line (default: 9600 bit/s with the ninth bit), 0 for load tests.
 #include "PrintOutHandlers.h"
 #include "PtyServer.h"
 #include "RegisterModel.h"
@@ -59,6 +62,7 @@ void Usage() {
                "usage: ztv-emulator [--model KEY] [--net N] [--reaction-us N] [--busy K] [--refuse]\n"
                "                    [--silent] [--serial N] [--state S] [--log FILE] [--tape FILE]\n"
                "                    [--eeprom FILE] [--pictures PREFIX] [--qr-row-ms N] [--png FILE]\n"
+               "                    [--print-ms N] [--print-line-ms N] [--byte-us N]\n"
                "                    [--list-models]\n");
 }
 
@@ -68,6 +72,9 @@ int main(int argc, char** argv) {
   std::string model = "100K-1001", logPath, tapePath, eepromPath, picturePrefix, pngPath;
   long net = 0, reactionUs = 1000, busy = 0, serial = 12345678, state = 0;
   long qrRowMs = static_cast<long>(TPrintOutTiming().QrRowMs);
+  long printMs = static_cast<long>(TReceiptDialogue().PrintBaseMs);
+  long printLineMs = static_cast<long>(TReceiptDialogue().PrintLineMs);
+  long byteUs = -1;  // the line's own
   bool refuse = false, silent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -84,6 +91,9 @@ int main(int argc, char** argv) {
     else if (a == "--pictures" && hasValue) picturePrefix = argv[++i];
     else if (a == "--qr-row-ms" && hasValue) qrRowMs = std::strtol(argv[++i], nullptr, 10);
     else if (a == "--png" && hasValue) pngPath = argv[++i];
+    else if (a == "--print-ms" && hasValue) printMs = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--print-line-ms" && hasValue) printLineMs = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--byte-us" && hasValue) byteUs = std::strtol(argv[++i], nullptr, 10);
     else if (a == "--refuse") refuse = true;
     else if (a == "--silent") silent = true;
     else if (a == "--list-models") {
@@ -97,7 +107,7 @@ int main(int argc, char** argv) {
     }
   }
   if (net < 0 || net > 15 || reactionUs < 0 || busy < 0 || serial < 0 || serial > 99999999 || state < 0 || state > 255 ||
-      qrRowMs < 0 || qrRowMs > 10000) {
+      qrRowMs < 0 || qrRowMs > 10000 || printMs < 0 || printMs > 600000 || printLineMs < 0 || printLineMs > 10000 || byteUs < -1 || byteUs > 100000) {
     Usage();
     return 2;
   }
@@ -109,6 +119,8 @@ int main(int argc, char** argv) {
     reg.EepromWritten = [&reg, eepromPath] { SaveEeprom(eepromPath, reg.Eeprom); };
   }
   reg.ReactionUs = static_cast<std::uint32_t>(reactionUs);
+  reg.Dialogue.PrintBaseMs = static_cast<std::uint32_t>(printMs);
+  reg.Dialogue.PrintLineMs = static_cast<std::uint32_t>(printLineMs);
   reg.BusyAnswers = static_cast<int>(busy);
   reg.Refuse = refuse;
   reg.Silent = silent;
@@ -124,6 +136,7 @@ int main(int argc, char** argv) {
   }
 
   TPtyServer server(reg);
+  if (byteUs >= 0) server.ByteUs = static_cast<std::uint32_t>(byteUs);
   std::string error;
   if (!server.Open(error)) {
     std::fprintf(stderr, "ztv-emulator: cannot create a pseudo-terminal: %s\n", error.c_str());

@@ -20,6 +20,8 @@ packages=(
   # the service: the HTTP server (Debian builds it as a library) and JSON (header-only), and the
   # client its tests use
   libcpp-httplib-dev nlohmann-json3-dev curl
+  # the service's status page in a real browser (headless), driven from Node.js
+  chromium nodejs
   # the guide as HTML in the release bundle
   pandoc
   # fuzzing
@@ -30,6 +32,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm installs the browser driver of the status page test into that test's own folder. Debian
+# packages it apart from nodejs; a Node.js from elsewhere brings its own.
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   apt-get update -qq

@@ -5,6 +5,9 @@
 //   GET  /v1/receipts/{key}                       its stored answer
 //   GET  /v1/register                             the register's model, serial, clock, counters
 //   GET  /metrics                                 Prometheus text
+//   GET  /v1/status                               the register, the queue, the last receipts
+//   GET  /v1/pictures/{key}                       the receipt as sent, drawn as a PNG
+//   GET  / and /status                            the status page (no token: it holds no data)
 #include <cstddef>
 #include <string>
 

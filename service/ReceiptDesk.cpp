@@ -1,5 +1,7 @@
 #include "ReceiptDesk.h"
 
+#include "platform/Clock.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +24,15 @@ std::string StatusOf(const TOutcome& o) {
   return "unknown";
 }
 
+// The local time as the status page shows it.
+std::string NowText() {
+  const TDateTime now = SystemClock().Now();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", now.Year, now.Month, now.Day, now.Hour, now.Minute,
+                now.Second);
+  return text;
+}
+
 TAnswer Json(int http, const json& body, int retryAfter = 0) {
   return TAnswer{http, body.dump(-1, ' ', false, json::error_handler_t::replace), retryAfter};
 }
@@ -29,7 +40,9 @@ TAnswer Json(int http, const json& body, int retryAfter = 0) {
 }  // namespace
 
 TReceiptDesk::TReceiptDesk(TRegisterDesk& reg, TJournal& journal, std::size_t queueLimit)
-    : reg_(reg), journal_(journal), queueLimit_(queueLimit) {}
+    : reg_(reg), journal_(journal), queueLimit_(queueLimit) {
+  reg_.OnPurchasesSent = [this] { Step("sent"); };
+}
 
 TReceiptDesk::~TReceiptDesk() { Stop(); }
 
@@ -67,6 +80,7 @@ bool TReceiptDesk::Load(const std::vector<std::string>& records, std::string& er
         TEntry& e = entries_[key];
         e.State = TEntry::TState::Done;
         e.Answer = TAnswer{r.at("http").get<int>(), r.at("body").get<std::string>(), 0};
+        Remember(key, e.Answer, {}, {});  // their trace is in the trace files of their day
       } else {
         error = "journal record " + std::to_string(n + 1) + " has an unknown type";
         return false;
@@ -119,7 +133,7 @@ bool TReceiptDesk::SettleUnresolved() {
       case TOutcome::TResult::Printed:
       case TOutcome::TResult::Ambiguous:
         ++resolved_[o.Result == TOutcome::TResult::Printed ? "printed" : "unknown"];
-        Finish(key, o, true);
+        Remember(key, Finish(key, o, true), {}, NowText());
         break;
       case TOutcome::TResult::Refused:
       case TOutcome::TResult::Failed:
@@ -176,7 +190,21 @@ void TReceiptDesk::Step(const char* step) {
 }
 
 void TReceiptDesk::Start() {
+  registerState_ = reg_.State();
   worker_ = std::thread([this] { Work(); });
+}
+
+void TReceiptDesk::Remember(const std::string& key, const TAnswer& answer, std::vector<std::string> trace,
+                            const std::string& time) {
+  for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+    if (it->Key == key) {
+      recent_.erase(it);
+      break;
+    }
+  }
+  auto e = entries_.find(key);
+  recent_.push_front(TRecent{key, e == entries_.end() ? std::string() : e->second.Canonical, time, answer, std::move(trace)});
+  if (recent_.size() > RecentKept) recent_.pop_back();
 }
 
 void TReceiptDesk::Stop() {
@@ -198,8 +226,10 @@ void TReceiptDesk::Work() {
       if (stopping_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      queueWait_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - job.Queued).count());
     }
     TAnswer answer;
+    std::vector<std::string> trace;
     if (job.Key.empty()) {
       json info;
       std::int32_t code = 0;
@@ -207,12 +237,24 @@ void TReceiptDesk::Work() {
       answer = reg_.Info(info, code, message) ? Json(200, info)
                                                : Json(502, json{{"status", "failed"}, {"code", code}, {"message", message}});
     } else {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        atRegister_ = job.Key;
+      }
+      reg_.MarkTrace();
       answer = RunReceipt(job.Key);
+      trace = reg_.TraceSinceMark();
     }
+    const std::string time = NowText();
     std::lock_guard<std::mutex> lock(mutex_);
     job.Result->Answer = answer;
     job.Result->Done = true;
-    if (!job.Key.empty()) entries_[job.Key].Waiting.reset();
+    if (!job.Key.empty()) {
+      entries_[job.Key].Waiting.reset();
+      Remember(job.Key, answer, std::move(trace), time);
+      atRegister_.clear();
+    }
+    registerState_ = reg_.State();
     resultReady_.notify_all();
   }
 }
@@ -330,6 +372,7 @@ std::string TReceiptDesk::Metrics() {
   }
   out += "# HELP ztv_queue_length Requests waiting for the register.\n# TYPE ztv_queue_length gauge\n";
   out += "ztv_queue_length " + std::to_string(queue_.size()) + "\n";
+  out += queueWait_.Text("ztv_queue_wait_seconds", "Time a request waited in the queue before the register took it.");
   out += "# HELP ztv_queue_full_total Requests turned away with 503 because the queue was full.\n";
   out += "# TYPE ztv_queue_full_total counter\nztv_queue_full_total " + std::to_string(busy_) + "\n";
   out += "# HELP ztv_line_errors_total Link failures with the register.\n# TYPE ztv_line_errors_total counter\n";
@@ -342,6 +385,36 @@ std::string TReceiptDesk::Metrics() {
            std::to_string(it == resolved_.end() ? 0 : it->second) + "\n";
   }
   return out;
+}
+
+std::string TReceiptDesk::Status() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  json waiting = json::array();
+  for (const TJob& job : queue_) waiting.push_back(job.Key.empty() ? json(nullptr) : json(job.Key));
+  json receipts = json::array();
+  for (const TRecent& r : recent_) {
+    receipts.push_back(json{{"key", r.Key},
+                            {"time", r.Time.empty() ? json(nullptr) : json(r.Time)},
+                            {"http", r.Answer.Http},
+                            {"answer", json::parse(r.Answer.Body, nullptr, false)},
+                            {"request", json::parse(r.Canonical, nullptr, false)},
+                            {"trace", r.Trace}});
+  }
+  const json status{{"register", registerState_},
+                    {"queue", {{"length", queue_.size()},
+                               {"limit", queueLimit_},
+                               {"atRegister", atRegister_.empty() ? json(nullptr) : json(atRegister_)},
+                               {"waiting", waiting}}},
+                    {"receipts", receipts}};
+  return status.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool TReceiptDesk::RequestOf(const std::string& key, std::string& canonical) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  canonical = it->second.Canonical;
+  return true;
 }
 
 }  // namespace svc

@@ -12,6 +12,9 @@
 #include "Journal.h"
 #include "RegisterDesk.h"
 #include "ReceiptRequest.h"
+#include "WaitHistogram.h"
+
+#include <chrono>
 
 #include <condition_variable>
 #include <cstdint>
@@ -49,10 +52,18 @@ class TReceiptDesk {
   TAnswer RegisterInfo();
   // Prometheus text format.
   std::string Metrics();
+  // For the status page (JSON): the register as last seen, the queue, and the last receipts
+  // answered, newest first, each with its request, its answer and the trace lines it left.
+  std::string Status();
+  // The request stored under the key, in its canonical form; false for a key not known.
+  bool RequestOf(const std::string& key, std::string& canonical);
+
+  static constexpr std::size_t RecentKept = 20;
 
   // Called at each durable step of a receipt: "begun" (key and request written), "started"
-  // (counters written, nothing of the receipt sent yet), "printed" (the register answered, the
-  // outcome not yet written), "done" (written, not yet answered). For fault tests; may not return.
+  // (counters written, nothing of the receipt sent yet), "sent" (the register holds the purchases
+  // and the total, the close not yet sent), "printed" (the register answered, the outcome not yet
+  // written), "done" (written, not yet answered). For fault tests; may not return.
   // "begun" is called with the desk locked: there it may only kill the process.
   std::function<void(const char* step)> OnStep;
 
@@ -68,9 +79,15 @@ class TReceiptDesk {
     TAnswer Answer;
     std::shared_ptr<TResult> Waiting;  // while queued or running
   };
+  struct TRecent {
+    std::string Key, Canonical, Time;
+    TAnswer Answer;
+    std::vector<std::string> Trace;  // UTF-8
+  };
   struct TJob {
     std::string Key;  // empty: the register's information
     std::shared_ptr<TResult> Result;
+    std::chrono::steady_clock::time_point Queued = std::chrono::steady_clock::now();
   };
 
   void Step(const char* step);
@@ -80,6 +97,8 @@ class TReceiptDesk {
   // Settles the receipts whose outcome the register still holds; false when one stays unknown.
   bool SettleUnresolved();
   bool Write(const nlohmann::json& record);
+  // Called with the mutex held.
+  void Remember(const std::string& key, const TAnswer& answer, std::vector<std::string> trace, const std::string& time);
   TAnswer Wait(std::unique_lock<std::mutex>& lock, const std::shared_ptr<TResult>& result);
 
   TRegisterDesk& reg_;
@@ -90,6 +109,9 @@ class TReceiptDesk {
   std::condition_variable workReady_, resultReady_;
   std::deque<TJob> queue_;
   std::map<std::string, TEntry> entries_;
+  std::deque<TRecent> recent_;       // newest first
+  std::string atRegister_;           // the key of the receipt the worker runs, if any
+  nlohmann::json registerState_;     // as the worker last saw it
   bool stopping_ = false;
   std::thread worker_;
 
@@ -97,6 +119,7 @@ class TReceiptDesk {
   std::map<std::string, std::uint64_t> byStatus_;     // printed, refused, failed, unknown
   std::map<std::string, std::uint64_t> resolved_;     // printed, not_printed, unknown
   std::uint64_t busy_ = 0;                            // 503 for a full queue
+  TWaitHistogram queueWait_;                          // from the queue to the register
 };
 
 }  // namespace svc

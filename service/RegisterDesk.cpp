@@ -6,7 +6,10 @@
 #include "platform/CodePage.h"
 #include "receipt/CashRegister.h"
 
+#include "platform/FileSystem.h"
+
 #include <cstdio>
+#include <fstream>
 
 namespace svc {
 namespace {
@@ -28,6 +31,10 @@ bool IsLinkFailure(std::int32_t code) {
 
 TRegisterDesk::TRegisterDesk(TDriverContext& ctx) : ctx_(ctx), reg_(std::make_unique<TCashRegister>(ctx)) {
   reg_->ComNumber = 1;
+  // The engine reports 100 once the total key is taken, just before it closes the receipt.
+  reg_->OnProgress = [this](TZTV100K&, int percent) {
+    if (percent == 100 && OnPurchasesSent) OnPurchasesSent();
+  };
 }
 
 TRegisterDesk::~TRegisterDesk() = default;
@@ -41,6 +48,7 @@ TOutcome TRegisterDesk::Fail(std::int32_t code, const std::string& message1251) 
   o.Message = cp::Win1251ToUtf8(message1251.empty() ? ErrorMessage(code) : message1251);
   if (IsLinkFailure(code)) ++lineErrors_;
   WriteTrace(ctx_, A("Чек не напечатан: (") + std::to_string(code) + ") " + Narrow(o.Message));
+  lastFailure_ = o;
   return o;
 }
 
@@ -254,6 +262,61 @@ bool TRegisterDesk::Info(nlohmann::json& out, std::int32_t& code, std::string& m
                        {"receipt", c.Number},
                        {"discountAllowed", reg_->DiscountMode}};
   return true;
+}
+
+nlohmann::json TRegisterDesk::State() const {
+  const bool connected = reg_->Connected && ctx_.Port != nullptr;
+  nlohmann::json state{{"connected", connected}, {"lineErrors", lineErrors_.load()}};
+  if (reg_->ModelCode != 0) {
+    state["model"] = cp::Win1251ToUtf8(reg_->ModelName);
+    state["modelCode"] = reg_->ModelCode;
+    state["firmware"] = reg_->FirmwareId;
+  }
+  if (reg_->NetworkNumber != 255) state["network"] = reg_->NetworkNumber;
+  if (lastFailure_.Code != 0) state["lastFailure"] = {{"code", lastFailure_.Code}, {"message", lastFailure_.Message}};
+  return state;
+}
+
+namespace {
+
+constexpr std::size_t kTraceLinesKept = 500;
+
+std::string TodaysTrace(TDriverContext& ctx) {
+  const TDateTime day = ctx.Clock->Now();
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.%02d.%02d.log", day.Year, day.Month, day.Day);
+  return fs::SystemPath(ctx.TraceFolder + name);
+}
+
+std::uint64_t FileSize(const std::string& path) {
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  return f ? static_cast<std::uint64_t>(f.tellg()) : 0;
+}
+
+// The lines of `path` from byte `offset` on, Windows-1251 to UTF-8, the line ends dropped.
+void ReadLines(const std::string& path, std::uint64_t offset, std::vector<std::string>& lines) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f || !f.seekg(static_cast<std::streamoff>(offset))) return;
+  for (std::string line; lines.size() < kTraceLinesKept && std::getline(f, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(cp::Win1251ToUtf8(line));
+  }
+}
+
+}  // namespace
+
+void TRegisterDesk::MarkTrace() {
+  traceFile_ = TodaysTrace(ctx_);
+  traceOffset_ = FileSize(traceFile_);
+}
+
+std::vector<std::string> TRegisterDesk::TraceSinceMark() const {
+  std::vector<std::string> lines;
+  if (traceFile_.empty()) return lines;
+  ReadLines(traceFile_, traceOffset_, lines);
+  const std::string today = TodaysTrace(ctx_);
+  if (today != traceFile_) ReadLines(today, 0, lines);
+  return lines;
 }
 
 }  // namespace svc

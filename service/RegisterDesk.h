@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct TDriverContext;
 class TCashRegister;
@@ -53,6 +54,16 @@ class TRegisterDesk {
   TOutcome Resolve(const TReceiptRequest& request, const TCounters& before);
   // Model, firmware, serial number, clock and counters, as the technician's command reads them.
   bool Info(nlohmann::json& out, std::int32_t& code, std::string& message);
+  // Called when the register holds every purchase of the receipt and its total, the close not yet
+  // sent. For fault tests; may not return.
+  std::function<void()> OnPurchasesSent;
+  // What the service knows of the register without asking it: whether its port is open, the
+  // model found there, the last failure. For the status page.
+  nlohmann::json State() const;
+  // Marks the end of the trace as it is now; TraceSinceMark gives the entries written after it
+  // (UTF-8, at most 500, the day's file changing at midnight followed).
+  void MarkTrace();
+  std::vector<std::string> TraceSinceMark() const;
   // The count of link failures (codes 1, 2, 7) seen.
   std::uint64_t LineErrors() const { return lineErrors_.load(); }
 
@@ -65,6 +76,9 @@ class TRegisterDesk {
 
   TDriverContext& ctx_;
   std::unique_ptr<TCashRegister> reg_;
+  TOutcome lastFailure_;            // Code 0: none yet
+  std::string traceFile_;           // the day's trace file at the mark, as a system path
+  std::uint64_t traceOffset_ = 0;
   std::atomic<std::uint64_t> lineErrors_{0};
 };
 

@@ -13,6 +13,7 @@
 #include "Journal.h"
 #include "ReceiptDesk.h"
 #include "RegisterDesk.h"
+#include "ShortPauseClock.h"
 #include "Token.h"
 
 #include "driver/DriverContext.h"
@@ -55,7 +56,7 @@ bool Number(const char* text, long low, long high, long& value) {
 
 int main(int argc, char** argv) {
   std::string port, listen = "127.0.0.1:8765", data, tokenFile, killAt;
-  long queue = 64, threads = 32;
+  long queue = 64, threads = 32, pauseDivisor = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 2, 1024, threads)) return Usage("--threads takes 2..1024");
     } else if (a == "--kill-at" && more) {
       killAt = argv[++i];  // fault tests: dies by SIGKILL at this step of the first receipt
+    } else if (a == "--short-pauses" && more) {
+      // load tests on the emulator: the engine's pauses between steps last 1/N
+      if (!Number(argv[++i], 1, 1000, pauseDivisor)) return Usage("--short-pauses takes 1..1000");
     } else {
       return Usage("unknown or incomplete option " + a);
     }
@@ -104,7 +108,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  TDriverContext ctx;
+  svc::TShortPauseClock clock(static_cast<std::uint32_t>(pauseDivisor));
+  TDriverContext ctx(clock);
   ctx.DataFolder = dataLibrary;
   ctx.TraceEnabled = true;
   ctx.TraceFolder = dataLibrary + "/TraceLog/";

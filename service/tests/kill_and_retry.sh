@@ -1,47 +1,18 @@
 #!/bin/bash
 # ztv-service on ztv-emulator's pseudo-terminal, killed with SIGKILL at each step of a receipt
-# (key and request written; counters written and nothing sent; the register's answer in, the
-# outcome not written; the outcome written, not answered), started again on the same data folder
-# and asked again with the same key: every receipt is on the tape exactly once, and the answer
-# after the restart says printed with the number the register gave it.
+# (key and request written; counters written and nothing sent; the purchases and the total in the
+# register, the close not sent; the register printing the closed receipt; the register's answer
+# in, the outcome not written; the outcome written, not answered), started again on the same data
+# folder and asked again with the same key: every receipt is on the tape exactly once, and the
+# answer after the restart says printed with a number no other receipt was given.
 #   kill_and_retry.sh ZTV_SERVICE EMULATOR WORK
 set -u
 service=$(realpath "$1") emulator=$(realpath "$2") work=$(realpath -m "$3")
 . "$(dirname "$0")/../../tests/wine/lib.sh"
+. "$(dirname "$0")/service_lib.sh"
 rm -rf "$work"
 mkdir -p "$work"
-service_pid=
-stop_service() {
-  if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; fi
-  service_pid=
-}
 trap 'stop_service; stop_emulator' EXIT
-passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
-}
-
-# start_service DATA [ARGS...]: starts it in the background and waits up to 60 s for its line (at
-# start it first settles what a killed run left with the register, which may wait for a print).
-start_service() {
-  local data=$1
-  shift
-  listen_port=$((20000 + RANDOM % 20000))
-  # The last run's output says "listening" too, and the new process truncates the file only once
-  # it is running: it goes first.
-  rm -f "$data.out"
-  "$service" --port "$pty" --data "$data" --listen "127.0.0.1:$listen_port" "$@" >"$data.out" 2>&1 &
-  service_pid=$!
-  for _ in $(seq 600); do
-    grep -q 'listening' "$data.out" 2>/dev/null && return 0
-    kill -0 "$service_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "the service did not start: $(cat "$data.out")"
-  return 1
-}
 
 # post DATA KEY NAME: sends the receipt; the answer's body goes to $work/answer, its status to $code.
 post() {
@@ -50,16 +21,41 @@ post() {
     -H "Authorization: Bearer $(cat "$1/token")" -H "Idempotency-Key: $2" -H 'Content-Type: application/json' \
     --data "{\"kind\":\"sale\",\"lines\":[{\"name\":\"$3\",\"price\":12.34,\"quantity\":1,\"department\":1}]}" \
     "http://127.0.0.1:$listen_port/v1/receipts")
+  echo "$code" >"$work/code"  # for a caller that ran it in the background
 }
 
-start_emulator "$emulator" "$work/emulator.out" --tape "$work/tape.txt" || exit 1
-steps="begun started printed done"
+# kill_while_printing DATA KEY NAME: sends the receipt and kills the service once its trace says
+# the register closed it: the register is then printing (for the three seconds it is told to take).
+kill_while_printing() {
+  local closed trace
+  closed=$(printf 'Чек закрыт на кассе' | iconv -f UTF-8 -t CP1251)
+  post "$@" &
+  local client=$!
+  for _ in $(seq 300); do
+    trace=$(ls "$1"/TraceLog/*.log 2>/dev/null | head -n 1)
+    [ -n "$trace" ] && grep -qF "$closed" "$trace" && break
+    sleep 0.1
+  done
+  kill -KILL "$service_pid"
+  wait "$client"
+  code=$(cat "$work/code" 2>/dev/null || echo none)
+}
+
+# The register prints for three seconds: long enough to be caught printing.
+start_emulator "$emulator" "$work/emulator.out" --tape "$work/tape.txt" --print-ms 3000 --print-line-ms 0 || exit 1
+steps="begun started sent printing printed done"
+numbers=
 for step in $steps; do
   data=$work/$step
   mkdir -p "$data"
   name="ШАГ $step"
-  start_service "$data" --kill-at "$step" || { failed=$((failed + 1)); continue; }
-  post "$data" "key-$step" "$name"
+  if [ "$step" = printing ]; then
+    start_service "$data" || { failed=$((failed + 1)); continue; }
+    kill_while_printing "$data" "key-$step" "$name"
+  else
+    start_service "$data" --kill-at "$step" || { failed=$((failed + 1)); continue; }
+    post "$data" "key-$step" "$name"
+  fi
   wait "$service_pid" 2>/dev/null
   status=$?
   service_pid=
@@ -70,10 +66,23 @@ for step in $steps; do
   first=$(cat "$work/answer" 2>/dev/null)
   check "$step: the retry after the restart answers printed (http $code): $first" \
     grep -q '"status":"printed"' "$work/answer"
+  # What the restart found: nothing had reached the close, the register had counted it, or the
+  # journal held the answer already. It tells that the kill came at the step it was meant for.
+  case $step in
+    begun|started|sent) settled='outcome="not_printed"} 1' ;;
+    printing|printed) settled='outcome="printed"} 1' ;;
+    done) settled='outcome="printed"} 0' ;;
+  esac
+  metrics=$(curl -s --max-time 10 -H "Authorization: Bearer $(cat "$data/token")" "http://127.0.0.1:$listen_port/metrics")
+  check "$step: the restart settled it as ztv_resolved_after_restart_total{$settled" \
+    grep -qF "ztv_resolved_after_restart_total{$settled" <<<"$metrics"
   post "$data" "key-$step" "$name"
   check "$step: the next retry answers the same (http $code)" test "$(cat "$work/answer" 2>/dev/null)" = "$first"
+  numbers="$numbers $(sed -n 's/.*"number":\([0-9]*\).*/\1/p' "$work/answer")"
   stop_service
 done
+repeated=$(echo $numbers | tr ' ' '\n' | sort | uniq -d)
+check "every receipt answered printed has a number of its own (numbers:$numbers)" test -z "$repeated"
 
 stop_emulator  # it writes the tape when it stops
 for step in $steps; do
@@ -81,6 +90,7 @@ for step in $steps; do
   check "$step: on the tape exactly once (found $n)" test "$n" -eq 1
 done
 total=$(grep -c '^ИТОГ' "$work/tape.txt")
-check "four receipts on the tape in all (found $total)" test "$total" -eq 4
+count=$(echo $steps | wc -w)
+check "$count receipts on the tape in all (found $total)" test "$total" -eq "$count"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
