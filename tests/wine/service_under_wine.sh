@@ -1,8 +1,9 @@
 #!/bin/bash
 # ztv-service.exe under Wine with COM1 on the pseudo-terminal of ztv-emulator: once as a console
-# program, then as a Windows service: installed, started with net start, a receipt over HTTP,
-# stopped with net stop while a receipt is on its way (the receipt is finished and answered),
-# uninstalled, and gone from the service control manager. The tape must hold each receipt once.
+# program (a receipt, then Ctrl+C), then as a Windows service: installed, started with net start,
+# a receipt over HTTP, stopped with net stop while a receipt is on its way (the receipt is
+# finished and answered), uninstalled, and gone from the service control manager. The tape must
+# hold each receipt once.
 #   service_under_wine.sh ZTV_SERVICE_EXE EMULATOR WORK
 set -u
 exe=$(realpath "$1") emulator=$(realpath "$2") work=$(realpath -m "$3")
@@ -70,6 +71,20 @@ if answering "$port1"; then
   code=$(post "$port1" "$drive_c/console/token" console-1 "КОНСОЛЬ" "$work/console-answer")
   check "the console program prints a receipt (http $code): $(cat "$work/console-answer")" \
     grep -q '"status":"printed"' "$work/console-answer"
+  # Wine turns SIGINT into the console's Ctrl+C: the program stops serving and ends by itself.
+  kill -INT "$console_pid"
+  for _ in $(seq 150); do
+    kill -0 "$console_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 "$console_pid" 2>/dev/null; then
+    check "Ctrl+C ends the console program" false
+  else
+    wait "$console_pid"
+    status=$?
+    console_pid=
+    check "Ctrl+C ends the console program, status $status" test "$status" -eq 0
+  fi
 else
   check "the console program answers on port $port1: $(tr -d '\r' <"$work/console.out")" false
 fi
