@@ -81,12 +81,13 @@ bool TJournal::Open(const std::string& path, std::vector<std::string>& records, 
 
 bool TJournal::Append(std::string_view record) {
   if (fd_ < 0 || record.size() > kMaxJournalRecord) return false;
+  // The whole frame in one WriteFile, as on POSIX: a crash tears at most this record.
   const std::string frame = FramedRecord(record);
-  // One write of the whole frame: a crash tears at most this record, which reading then drops.
-  const HANDLE h = Handle(fd_);
   DWORD written = 0;
-  return WriteFile(h, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr) &&
-         written == frame.size() && FlushFileBuffers(h);
+  const HANDLE h = Handle(fd_);
+  const bool whole = WriteFile(h, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr) &&
+                     written == frame.size();
+  return whole && FlushFileBuffers(h);
 }
 
 }  // namespace svc

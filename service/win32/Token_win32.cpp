@@ -32,14 +32,14 @@ bool CreateToken(const std::string& path, std::string& token, std::string& error
   const bool ok = WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
                   written == line.size() && FlushFileBuffers(h);
   CloseHandle(h);
-  if (!ok) {
+  if (ok) {
+    token = text;
+  } else {
     DeleteFileA(path.c_str());
     failure = ERROR_SUCCESS;
     error = path + ": the token could not be written";
-    return false;
   }
-  token = text;
-  return true;
+  return ok;
 }
 
 }  // namespace

@@ -11,13 +11,8 @@ exe=$(realpath "$1") emulator=$(realpath "$2") work=$(realpath -m "$3")
 find_wine
 new_prefix "$work"
 console_pid= curl_pid=
-trap 'stop_console; [ -n "$curl_pid" ] && kill "$curl_pid" 2>/dev/null; timeout 60 "$wine" net stop ztv-service >/dev/null 2>&1; stop_emulator; stop_wine' EXIT
 passed=0 failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
-}
+trap 'stop_console; [ -n "$curl_pid" ] && kill "$curl_pid" 2>/dev/null; timeout 60 "$wine" net stop ztv-service >/dev/null 2>&1; stop_emulator; stop_wine' EXIT
 stop_console() {
   if [ -n "$console_pid" ]; then kill "$console_pid" 2>/dev/null; wait "$console_pid" 2>/dev/null; fi
   console_pid=
