@@ -108,12 +108,21 @@ void SayLine(const std::wstring& text, bool toOutput) {
 int InstallService(int count, wchar_t** options) {
   std::vector<std::wstring> args(options, options + count);
   bool haveData = false;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    if ((args[k] == L"--data" || args[k] == L"--token-file") && k + 1 < args.size()) {
+  std::wstring port;
+  for (std::size_t k = 0; k + 1 < args.size(); ++k) {
+    if (args[k] == L"--port") port = args[++k];
+    else if (args[k] == L"--data" || args[k] == L"--token-file") {
       haveData = haveData || args[k] == L"--data";
       args[k + 1] = FullPath(args[k + 1]);
       ++k;
     }
+  }
+  // A service without its port could only fail at each start, where nobody reads its messages.
+  TPortOpener opener;
+  std::string why;
+  if (port.empty() || port.size() > 6 || !PortOpenerFor(std::string(port.begin(), port.end()), opener, why)) {
+    SayLine(L"укажите порт ККМ: install --port COMn (COM1 ... COM255)");
+    return 2;
   }
   if (!haveData) {
     const std::string folder = DefaultDataFolder();

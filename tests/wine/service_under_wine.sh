@@ -94,6 +94,9 @@ check "install names the service and its command line" \
   says install 'ztv-service: служба ztv-service установлена, командная строка: '
 check "the command line carries the options, the folder quoted" \
   says install "--port COM1 --listen 127.0.0.1:$port2 --data \"C:\\service data\""
+run install-no-port "$wine" "$work/ztv-service.exe" install --listen 127.0.0.1:8765
+check "install without a COM port is refused (status $rc): $(cat "$work/install-no-port.txt")" \
+  test "$rc" -eq 2 -a "$(cat "$work/install-no-port.txt")" = "ztv-service: укажите порт ККМ: install --port COMn (COM1 ... COM255)"
 run install-again "$wine" "$work/ztv-service.exe" install --port COM1
 check "a second install is refused (status $rc): $(cat "$work/install-again.txt")" \
   test "$rc" -eq 1 -a "$(cat "$work/install-again.txt")" = \
