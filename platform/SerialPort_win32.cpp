@@ -15,6 +15,7 @@
 #include "SerialPort.h"
 
 #include "Clock.h"
+#include "SystemMessage.h"
 
 #include <windows.h>
 
@@ -23,17 +24,6 @@
 #include <vector>
 
 namespace {
-
-std::string SystemMessage(DWORD code) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                 reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string out = n && text ? std::string(text, n) : "Error " + std::to_string(code);
-  if (text) LocalFree(text);
-  while (!out.empty() && static_cast<unsigned char>(out.back()) <= ' ') out.pop_back();
-  return out;
-}
 
 // A wait is cut into reads of at most this many milliseconds, so that the device's time-outs
 // stay the same from one wait to the next.

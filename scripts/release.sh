@@ -1,7 +1,7 @@
 #!/bin/bash
 # The release bundle: builds both Windows bitnesses (release builds, stripped) and the Linux
 # Native API component, and writes dist/pelarcom-<version>.zip with the x86 and x64 pelarcom.dll,
-# lineaddr.exe and ztv-tech.exe, linux/pelarcom-native.zip (MANIFEST.XML and the stripped
+# lineaddr.exe, ztv-tech.exe and ztv-service.exe, linux/pelarcom-native.zip (MANIFEST.XML and the stripped
 # libpelarcom.so, as 1C loads it), the Russian guide in docs/ as Markdown and as HTML (pandoc),
 # stamped with the version, with the pictures of the settings page and of lineaddr in docs/img/,
 # a register and an unregister .cmd per bitness, and SHA256SUMS of every file. The version is the
@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
 done
 [ "$deps" = yes ] && bash scripts/install-deps.sh
 
-targets=(pelarcom lineaddr ztv-tech)
+targets=(pelarcom lineaddr ztv-tech ztv-service)
 for bits in x86 x64; do
   cmake --preset "mingw-$bits" >/dev/null
   cmake --build --preset "mingw-$bits" --target "${targets[@]}"
@@ -71,7 +71,7 @@ mkdir -p "$stage/docs/img" "$stage/linux" "$out"
 for bits in x86 x64; do
   mkdir -p "$stage/$bits"
   cp "build/mingw-$bits/com/pelarcom.dll" "build/mingw-$bits/lineaddr/win32/lineaddr.exe" \
-     "build/mingw-$bits/tools/ztv-tech.exe" "$stage/$bits/"
+     "build/mingw-$bits/tools/ztv-tech.exe" "build/mingw-$bits/service/ztv-service.exe" "$stage/$bits/"
 done
 cp build/linux/native/pelarcom-native.zip "$stage/linux/"
 cp docs/*.md "$stage/docs/"

@@ -1,5 +1,7 @@
 #include "Token.h"
 
+#include "TokenText.h"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -10,15 +12,6 @@
 
 namespace svc {
 namespace {
-
-constexpr std::size_t kBytes = 32;
-
-bool IsHexToken(const std::string& t) {
-  if (t.size() != 2 * kBytes) return false;
-  for (char c : t)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
 
 bool RandomBytes(unsigned char* out, std::size_t size) {
   while (size > 0) {
@@ -32,18 +25,12 @@ bool RandomBytes(unsigned char* out, std::size_t size) {
 }
 
 bool CreateToken(const std::string& path, std::string& token, std::string& error) {
-  unsigned char raw[kBytes];
+  unsigned char raw[kTokenBytes];
   if (!RandomBytes(raw, sizeof raw)) {
     error = "no random bytes from the system";
     return false;
   }
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char b : raw) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  std::memset(raw, 0, sizeof raw);
+  const std::string text = TokenDigits(raw);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
@@ -80,29 +67,10 @@ bool LoadOrCreateToken(const std::string& path, std::string& token, std::string&
     error = path + ": the token file must be a file of this user that no one else may read or write (chmod 600)";
     return false;
   }
-  char buffer[2 * kBytes + 2] = {};
+  char buffer[2 * kTokenBytes + 2] = {};
   const ssize_t n = ::read(fd, buffer, sizeof buffer);
   ::close(fd);
-  std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (!IsHexToken(text)) {
-    error = path + ": holds no token (64 lowercase hexadecimal digits)";
-    return false;
-  }
-  token = text;
-  return true;
-}
-
-bool TokenMatches(std::string_view authorization, std::string_view token) {
-  constexpr std::string_view kScheme = "Bearer ";
-  if (token.empty() || authorization.size() != kScheme.size() + token.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t k = 0; k < kScheme.size(); ++k) diff |= static_cast<unsigned char>(authorization[k] ^ kScheme[k]);
-  const std::string_view given = authorization.substr(kScheme.size());
-  for (std::size_t k = 0; k < token.size(); ++k) diff |= static_cast<unsigned char>(given[k] ^ token[k]);
-  // Read through a volatile so the compiler keeps the whole loop rather than stop at a difference.
-  volatile unsigned char result = diff;
-  return result == 0;
+  return TokenFromFile(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), path, token, error);
 }
 
 }  // namespace svc

@@ -13,6 +13,7 @@
 #include "Journal.h"
 #include "ReceiptDesk.h"
 #include "RegisterDesk.h"
+#include "ServiceHost.h"
 #include "ShortPauseClock.h"
 #include "Token.h"
 
@@ -22,14 +23,9 @@
 
 #include <httplib.h>
 
-#include <pthread.h>
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -37,8 +33,8 @@ int Usage(const std::string& why) {
   std::fprintf(stderr,
                "ztv-service: %s\n"
                "usage: ztv-service --port DEVICE --data DIR [--listen HOST:PORT] [--token-file FILE]\n"
-               "                   [--queue N] [--threads N]\n",
-               why.c_str());
+               "                   [--queue N] [--threads N]\n%s",
+               why.c_str(), svc::HostUsage());
   return 2;
 }
 
@@ -52,9 +48,7 @@ bool Number(const char* text, long low, long high, long& value) {
   return *text && !*end && value >= low && value <= high;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunService(int argc, char** argv) {
   std::string port, listen = "127.0.0.1:8765", data, tokenFile, killAt;
   long queue = 64, threads = 32, pauseDivisor = 1;
   for (int i = 1; i < argc; ++i) {
@@ -77,6 +71,7 @@ int main(int argc, char** argv) {
       return Usage("unknown or incomplete option " + a);
     }
   }
+  if (data.empty()) data = svc::DefaultDataFolder();
   if (port.empty()) return Usage("--port names the register's device");
   if (data.empty()) return Usage("--data names the service's folder");
   const std::size_t colon = listen.rfind(':');
@@ -88,34 +83,26 @@ int main(int argc, char** argv) {
   if (!IsLoopback(host) && tokenFile.empty())
     return Usage("listening beyond the loopback needs --token-file (the clients must be given the token)");
 
-  std::string dataLibrary, portLibrary;
+  std::string dataLibrary, portLibrary, error;
   if (!fs::LibraryPath(data, dataLibrary) || !fs::LibraryPath(port, portLibrary))
     return Usage("the folder or device name has characters Windows-1251 cannot hold");
-  ::umask(077);
+  svc::TPortOpener portOpener;
+  if (!svc::PortOpenerFor(portLibrary, portOpener, error)) return Usage(error);
+  svc::PrepareProcess();
   if (!fs::ForceDirectories(dataLibrary + "/TraceLog")) return Usage("cannot create " + data);
   if (tokenFile.empty()) tokenFile = data + "/token";
-  std::string token, error;
+  std::string token;
   if (!svc::LoadOrCreateToken(tokenFile, token, error)) {
     std::fprintf(stderr, "ztv-service: %s\n", error.c_str());
     return 1;
   }
-
-  // Signals are taken by one thread with sigwait; every thread made after this inherits the mask.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
 
   svc::TShortPauseClock clock(static_cast<std::uint32_t>(pauseDivisor));
   TDriverContext ctx(clock);
   ctx.DataFolder = dataLibrary;
   ctx.TraceEnabled = true;
   ctx.TraceFolder = dataLibrary + "/TraceLog/";
-  ctx.PortOpener = [portLibrary](std::int32_t number, std::string& text) {
-    return OpenSerialPort(number, text, portLibrary);
-  };
+  ctx.PortOpener = portOpener;
 
   svc::TJournal journal;
   std::vector<std::string> records;
@@ -133,7 +120,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!killAt.empty()) desk.OnStep = [killAt](const char* step) {
-    if (killAt == step) raise(SIGKILL);
+    if (killAt == step) svc::DieNow();
   };
   // Nothing is served before every receipt of the last run has its outcome (or is left to the
   // register's record, when the register cannot be reached now).
@@ -149,18 +136,14 @@ int main(int argc, char** argv) {
     desk.Stop();
     return 1;
   }
-  std::thread stopper([&] {
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    server.stop();
-  });
+  svc::TStopWatch stopper([&] { server.stop(); });
   std::printf("ztv-service: listening on %s\n", listen.c_str());
   std::fflush(stdout);
   server.listen_after_bind();
   desk.Stop();
-  if (stopper.joinable()) {
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-  }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return svc::HostMain(argc, argv, RunService); }

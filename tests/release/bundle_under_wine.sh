@@ -42,7 +42,8 @@ expected=$( {
   for c in $chapters; do printf 'docs/%s\ndocs/%s\n' "$c" "${c%.md}.html"; done
   for p in $pictures; do printf 'docs/img/%s\n' "$p"; done
   for bits in x86 x64; do
-    printf '%s\n' "register-$bits.cmd" "unregister-$bits.cmd" "$bits/lineaddr.exe" "$bits/pelarcom.dll" "$bits/ztv-tech.exe"
+    printf '%s\n' "register-$bits.cmd" "unregister-$bits.cmd" "$bits/lineaddr.exe" "$bits/pelarcom.dll" "$bits/ztv-service.exe" \
+      "$bits/ztv-tech.exe"
   done
 } | LC_ALL=C sort)
 actual=$(cd "$bundle" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -93,7 +94,7 @@ machine() {
 for bits in x86 x64; do
   want=014c
   [ $bits = x64 ] && want=8664
-  for f in pelarcom.dll lineaddr.exe ztv-tech.exe; do
+  for f in pelarcom.dll lineaddr.exe ztv-tech.exe ztv-service.exe; do
     check "$bits/$f is built for $bits" [ "$(machine "$bundle/$bits/$f")" = $want ]
   done
 done

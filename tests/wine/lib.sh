@@ -1,6 +1,14 @@
 # Helpers of the scripts that run programs against ztv-emulator on a pseudo-terminal, natively
 # or under Wine. Sourced (POSIX sh), not run. Every wait is bounded.
 
+# check NAME COMMAND...: runs the command; says "ok   NAME" or "FAIL NAME" and counts it in
+# `passed` or `failed`, which the caller sets to 0 first.
+check() {
+  local name=$1
+  shift
+  if "$@"; then echo "ok   $name"; passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
+}
+
 # find_wine: sets `wine` (the 64-bit loader) and `wineserver`.
 find_wine() {
   wine=$(command -v wine64 || true)
