@@ -23,7 +23,18 @@ struct TMemory : IMemoryManager {
     blocks[*p] = n;
     return true;
   }
-  void FreeMemory(void**) override { ADD_FAILURE() << "the component freed host memory"; }
+  // Only a block this manager gave and the host has not taken may come back.
+  void FreeMemory(void** p) override {
+    if (!p || !blocks.count(*p)) {
+      ADD_FAILURE() << "the component freed memory that was not its own";
+      return;
+    }
+    std::free(*p);
+    blocks.erase(*p);
+    *p = nullptr;
+    ++frees;
+  }
+  int frees = 0;
 };
 
 TEST(NativeVariant, ValuesGoOutInTheTypes1CReads) {
@@ -98,6 +109,28 @@ TEST(NativeVariant, ParameterArrayBoundsAndAFailedWriteKeepsTheHostsElement) {
   EXPECT_NE(params[1].u.wstr.pwstrVal, hostText);  // a new text in host memory; the old one is the host's
   EXPECT_EQ(std::u16string(hostText), u"host");
   EXPECT_EQ(p.Get(1), TValue::Text(u"09:05"));
+}
+
+// An output parameter written twice in one call (a description cleared first, then filled): the
+// host finds one text and one block to free, not a second block nobody frees.
+TEST(NativeVariant, AnElementWrittenTwiceLeavesTheHostOneBlock) {
+  TMemory memory;
+  char16_t hostText[] = u"host";
+  tVariant params[2]{};
+  params[1].vt = VTYPE_PWSTR;
+  params[1].u.wstr.pwstrVal = hostText;
+  params[1].u.wstr.wstrLen = 4;
+  TVariantParams p(params, 2, &memory);
+  p.Set(1, TValue::Text(u""));
+  p.Set(1, TValue::Text(u"ККМ ЗТВ-100К"));
+  p.Set(0, TValue::Text(u"a"));
+  p.Set(0, TValue::Int(3));  // a number over its own text: the text's block goes back too
+  EXPECT_EQ(memory.frees, 2);
+  ASSERT_EQ(memory.blocks.size(), 1u);
+  EXPECT_EQ(memory.blocks.begin()->first, static_cast<void*>(params[1].u.wstr.pwstrVal));
+  EXPECT_EQ(p.Get(1), TValue::Text(u"ККМ ЗТВ-100К"));
+  EXPECT_EQ(p.Get(0), TValue::Int(3));
+  EXPECT_EQ(std::u16string(hostText), u"host");  // the host's own text is never freed
 }
 
 }  // namespace
