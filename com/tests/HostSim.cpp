@@ -14,6 +14,7 @@
 #include "HostConnection.h"
 #include "WineChecks.h"
 #include "HostSimSupport.h"
+#include "ValueKindsCom.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
 #include "platform/Hex.h"
@@ -393,6 +394,7 @@ int main(int argc, char** argv) {
     } else if (mode == "selftest") {
       Check(init == S_OK, "Init");
       SelfTest(obj, host);
+      CheckValueKinds();
       Check(obj->Done() == S_OK, "Done");
       obj->Release();
       Check(host.References() == 1, "host references released with the object");
