@@ -1,5 +1,6 @@
 #include "tests/hosts/FiscalAnswers.h"
 
+#include "fiscal/tests/FiscalMethodAnswers.h"
 #include "platform/CodePage.h"
 
 #include <string>
@@ -7,30 +8,8 @@
 
 namespace {
 
-struct TMethodAnswer {
-  const char16_t* english;
-  const char16_t* russian;
-  long params;
-};
-
-// Every method returns a value.
-const TMethodAnswer kMethods[] = {
-    {u"GetVersion", u"ПолучитьНомерВерсии", 0},
-    {u"GetLastError", u"ПолучитьОшибку", 1},
-    {u"Open", u"Подключить", 2},
-    {u"Close", u"Отключить", 1},
-    {u"PrintXReport", u"НапечататьОтчетБезГашения", 1},
-    {u"PrintZReport", u"НапечататьОтчетСГашением", 1},
-    {u"CashInOutcome", u"НапечататьЧекВнесенияВыемки", 2},
-    {u"OpenCheck", u"ОткрытьЧек", 6},
-    {u"PrintFiscalString", u"НапечататьФискСтроку", 7},
-    {u"CloseCheck", u"ЗакрытьЧек", 4},
-    {u"CancelCheck", u"ОтменитьЧек", 1},
-    {u"PrintNonFiscalString", u"НапечататьНефискСтроку", 2},
-    {u"DeviceTest", u"ТестУстройства", 2},
-    {u"OpenMoneyBox", u"ОткрытьДенежныйЯщик", 1},
-};
-constexpr long kMethodCount = sizeof kMethods / sizeof kMethods[0];
+using fiscalanswers::kMethodCount;
+using fiscalanswers::kMethods;
 
 std::string Utf8(const std::u16string& text) { return cp::Utf16ToUtf8(text); }
 
@@ -73,7 +52,7 @@ void CheckFiscalAnswers(IHostedObject& obj, const TCheck& check) {
   check(obj.NProps() == 0, "no properties");
   check(obj.NMethods() == kMethodCount, std::to_string(kMethodCount) + " methods");
   for (long i = 0; i < kMethodCount; ++i) {
-    const TMethodAnswer& m = kMethods[i];
+    const fiscalanswers::TMethodAnswer& m = kMethods[i];
     const std::string name = std::to_string(i) + " " + Utf8(m.english);
     check(obj.FindMethod(m.english) == i && obj.FindMethod(m.russian) == i, "FindMethod finds " + name + " by both names");
     check(obj.MethodName(i, 0) == m.english && obj.MethodName(i, 1) == m.russian && obj.MethodName(i, 7) == m.russian,
