@@ -36,15 +36,11 @@ const TMethodInfo kMethods[kMethodCount] = {
 };
 
 int FindName(const char16_t* const* names, int count, const std::u16string& name) {
-  for (int i = 0; i < count; ++i)
-    if (NameMatches(names[i], name)) return i;
-  return -1;
+  return FindRowByName(names, count, [](const char16_t* row) { return row; }, name);
 }
 
 int FindMethodName(const std::u16string& name) {
-  for (int i = 0; i < kMethodCount; ++i)
-    if (NameMatches(kMethods[i].names, name)) return i;
-  return -1;
+  return FindRowByName(kMethods, kMethodCount, [](const TMethodInfo& row) { return row.names; }, name);
 }
 
 }  // namespace pelarcom

@@ -9,7 +9,7 @@
 #include "context/DataFolder.h"
 #include "context/Trace.h"
 #include "platform/CodePage.h"
-#include "receipt/CashRegister.h"
+#include "receipt/ReceiptSession.h"
 
 #include <cstdio>
 #include <exception>
@@ -40,9 +40,7 @@ TPelarcomObject::~TPelarcomObject() = default;
 int TPelarcomObject::Init(IHostConnection* connection) {
   try {
     void* mainWindow = RequireMainWindow(connection);
-    driver_ = std::make_unique<TCashRegister>(ctx_);
-    driver_->Receipt->ClearHeader();
-    driver_->Receipt->ClearFooter();
+    session_ = std::make_unique<TReceiptSession>(ctx_);
     table_ = std::make_unique<TTbDBF>();
     table_->SetFormatSettings(ctx_.Formats);
     PrepareDataFolder(ctx_, mainWindow, pathDBF_);
@@ -60,7 +58,7 @@ int TPelarcomObject::Init(IHostConnection* connection) {
 int TPelarcomObject::Done() {
   try {
     // The port stays as it is: it belongs to the library, and the next TakePort reopens it.
-    driver_.reset();
+    session_.reset();
     table_.reset();
     WriteTrace(ctx_, A("Удаление объекта компоненты"));
   } catch (...) {
@@ -270,16 +268,17 @@ int TPelarcomObject::TracePrintOutcome(bool ok) {
                       A("Чек не напечатан"));
 }
 
-TCashRegister& TPelarcomObject::Device() {
-  if (!driver_) throw std::logic_error(A("Компонента не инициализирована"));
-  return *driver_;
+TCashRegister* TPelarcomObject::Driver() { return session_ ? &session_->Register() : nullptr; }
+
+TReceiptSession& TPelarcomObject::Session() {
+  if (!session_) throw std::logic_error(A("Компонента не инициализирована"));
+  return *session_;
 }
 
+TCashRegister& TPelarcomObject::Device() { return Session().Register(); }
+
 bool TPelarcomObject::FailWithDriverError() {
-  // A failure must never read as "Операция успешно завершена.": where the driver left no code of
-  // its own, the link is what failed.
-  if (ctx_.LastErrorCode == err::Ok) ctx_.LastErrorCode = err::Interface;
-  SetError(ctx_.LastErrorCode, ErrorText(ctx_));
+  SetError(FailureCode(ctx_), ErrorText(ctx_));
   return false;
 }
 
@@ -295,23 +294,10 @@ bool TPelarcomObject::FailWithDriverErrorAndClose() {
   return false;
 }
 
-bool TPelarcomObject::ReadCounters() {
-  constexpr int kCalls = 3;  // a counter read is tried three times before it is given up
-  TCashRegister& d = Device();
-  klNum_ = 0;
-  bool ok = false;
-  for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetShiftNumber(klNum_);
-  if (!ok) return false;
-  checkNum_ = 0;
-  ok = false;
-  for (int i = 0; i < kCalls && !ok; ++i) ok = d.GetCheckNumber(checkNum_);
-  return ok;
-}
+bool TPelarcomObject::ReadCounters() { return Session().ReadCounters(klNum_, checkNum_); }
 
 bool TPelarcomObject::TakePort() {
-  TCashRegister& d = Device();
-  WriteTrace(ctx_, A("Начало установки связи с ККМ"));
-  d.CloseDevice();
+  TReceiptSession& session = Session();
   portNumber_ = 1;
   netNum_ = 0;
   if (ctx_.Settings) {
@@ -319,12 +305,10 @@ bool TPelarcomObject::TakePort() {
     portNumber_ = PortNumberFromText(ini.ReadString(settings::Section(), settings::PortNumber, "COM1"));
     netNum_ = ini.ReadInteger(settings::Section(), settings::NetNum, 0);
   }
-  d.ComNumber = portNumber_;
-  if (!d.OpenDevice()) return FailWithDriverError();
-  // Only the cash registers (models 1 to 6) work in receipt-online mode.
-  if (d.ModelCode < 1 || d.ModelCode > 6) {
+  const TReceiptSession::TConnect connect = session.Connect(portNumber_);
+  if (connect == TReceiptSession::TConnect::NotOpened) return FailWithDriverError();
+  if (connect == TReceiptSession::TConnect::NotReceiptOnline) {
     SetError(err::UnsupportedFirmware, ErrorMessage(err::UnsupportedFirmware));
-    d.CloseDevice();
     return false;
   }
   return ReadCounters() || FailWithDriverErrorAndClose();

@@ -12,6 +12,7 @@
 struct TDriverContext;
 class TTbDBF;
 class TCashRegister;
+class TReceiptSession;
 
 class TPelarcomObject {
  public:
@@ -54,7 +55,7 @@ class TPelarcomObject {
   const std::string& ErrorMessageText() const { return errorText_; }
 
   // The object's device driver, made by Init (null before).
-  TCashRegister* Driver() { return driver_.get(); }
+  TCashRegister* Driver();
 
  private:
   void RefreshSettings();
@@ -69,8 +70,10 @@ class TPelarcomObject {
   // The body of a value-returning method; throws on a fault the host must not see as a crash.
   TValue RunFunction(std::int32_t number, IParams& params);
   void RunProcedure(std::int32_t number);
+  // The register session Init made; throws before Init.
+  TReceiptSession& Session();
   TCashRegister& Device();
-  // Copies the driver's error code and text: the method fails with the driver's error.
+  // Copies the driver's error code (FailureCode) and text: the method fails with the driver's error.
   bool FailWithDriverError();
   bool FailWithDriverErrorAndClose();
   // For a step that sets no code of its own: code 2, reported, and the method fails with it.
@@ -117,6 +120,6 @@ class TPelarcomObject {
   std::int32_t klNum_ = 0;
   std::int32_t checkNum_ = 0;
 
-  std::unique_ptr<TCashRegister> driver_;
+  std::unique_ptr<TReceiptSession> session_;
   std::unique_ptr<TTbDBF> table_;
 };

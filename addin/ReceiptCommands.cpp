@@ -1,20 +1,17 @@
 // The receipt-online object's print methods: a sale, a return and an empty receipt, each built
-// from the receipt tables that the 1C configuration writes before the call, then executed on
-// the register by the receipt engine.
+// from the receipt tables that the 1C configuration writes before the call, then run once on
+// the register by the receipt session.
 #include "PelarcomObject.h"
 
 #include "dbf/TbDBF.h"
 #include "driver/DeviceErrors.h"
-#include "driver/ZTV100KClass.h"
 #include "driver/DriverContext.h"
 #include "context/DataFolder.h"
 #include "context/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/LocaleFormats.h"
-#include "receipt/CashRegister.h"
+#include "receipt/ReceiptSession.h"
 
-#include <cmath>
 #include <cstdio>
 
 using namespace pelarcom;
@@ -57,14 +54,6 @@ bool ForEachLiveRecord(TTbDBF& table, TVisit visit) {
   return true;
 }
 
-// A floating-point value as the fixed point of the receipt (ten-thousandths), when it is one.
-bool ToFixedPoint(double value, std::int64_t& fixed) {
-  const double scaled = value * 10000.0;
-  if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18) return false;
-  fixed = std::llround(scaled);
-  return true;
-}
-
 }  // namespace
 
 std::string TPelarcomObject::TablesFolder() const {
@@ -102,25 +91,16 @@ bool TPelarcomObject::ReadBody(const std::string& folder, bool traced) {
   if (!OpenTable(folder, "Check.dbf", kErrBodyFile, "Ошибка открытия файла тела чека (Check.dbf)")) return false;
   TTbDBF& table = Table();
   TTableCloser closer(table);
-  TCheck& receipt = *Device().Receipt;
-  receipt.ClearSales();
+  TReceiptSession& session = Session();
+  session.Receipt().ClearSales();
   if (traced) WriteTrace(ctx_, A("Данные из Check.dbf"));
+  const TReceiptSession::TSaleTrace trace = traced ? TReceiptSession::TSaleTrace::Traced : TReceiptSession::TSaleTrace::Silent;
   return ForEachLiveRecord(table, [&] {
     const std::string name = table.FieldByName("NAME").AsString();
     const double price = table.FieldByName("PRICE").AsFloat();
     const double quantity = table.FieldByName("KOLVO").AsFloat();
     const std::int32_t section = table.FieldByName("OTDEL").AsInteger();
-    TSaleSlot slot{name, 0, 0, section};
-    const bool representable = ToFixedPoint(price, slot.Price) && ToFixedPoint(quantity, slot.Quantity);
-    if (traced) {
-      const char sep = ctx_.Formats.DecimalSeparator;
-      WriteTrace(ctx_, name + " " + std::to_string(section) + "  " +
-                           FormatDecimal(representable ? slot.Quantity / 10000.0 : quantity, 3, sep) + " x " +
-                           FormatDecimal(representable ? slot.Price / 10000.0 : price, 2, sep));
-    }
-    // A value beyond the fixed point goes in as it is, and the receipt refuses it.
-    const bool added = representable ? receipt.AddSale(slot) : receipt.AddSale(name, price, quantity, section);
-    return added || FailWithDriverError();
+    return session.AddSale(name, price, quantity, section, trace) || FailWithDriverError();
   });
 }
 
@@ -131,7 +111,7 @@ bool TPelarcomObject::ReadLines(const std::string& folder, bool header) {
   if (!opened) return false;
   TTbDBF& table = Table();
   TTableCloser closer(table);
-  TCheck& receipt = *Device().Receipt;
+  TCheck& receipt = Session().Receipt();
   header ? receipt.ClearHeader() : receipt.ClearFooter();
   // A fourth line is refused (and reported) by the receipt, which prints without it. The lines
   // after it would only be refused again, each with its own report line: the table ends there.
@@ -143,22 +123,8 @@ bool TPelarcomObject::ReadLines(const std::string& folder, bool header) {
 }
 
 bool TPelarcomObject::ExecuteReceipt() {
-  TCheck& receipt = *Device().Receipt;
-  // An earlier call, of this object or of one before it, may have failed after the register took
-  // its close. Before a receipt goes to the register again, the register says whether it printed.
-  switch (receipt.CheckEarlierClose()) {
-    case TCheck::TEarlierClose::Printed:
-      receipt.EmptyAfterPrint();
-      return FinishPrintedReceipt();
-    case TCheck::TEarlierClose::Unknown:
-      return FailWithDriverErrorAndClose();
-    case TCheck::TEarlierClose::PrintedOther:
-    case TCheck::TEarlierClose::PrintedLongAgo:
-    case TCheck::TEarlierClose::NotPrinted:
-    case TCheck::TEarlierClose::None:
-      break;
-  }
-  if (!receipt.Execute(true)) return FailWithDriverErrorAndClose();
+  // A receipt printed by an earlier call that lost its answer counts as this call's print.
+  if (Session().RunOnce() == TReceiptSession::TRun::Failed) return FailWithDriverErrorAndClose();
   return FinishPrintedReceipt();
 }
 
@@ -180,8 +146,8 @@ bool TPelarcomObject::PrnCheck(IParams& params) {
     SetError(kErrDiscountRange, A("Не верное значение скидки. Значение должно лежать в диапазоне -99..99"));
     return false;
   }
-  TCashRegister& d = Device();
-  if (discount_ != 0 && !d.DiscountMode) {
+  TReceiptSession& session = Session();
+  if (discount_ != 0 && !session.Register().DiscountMode) {
     SetError(kErrDiscountOff, A("На кассе не включен параметр \"Разрешение скидки\""));
     return false;
   }
@@ -190,21 +156,12 @@ bool TPelarcomObject::PrnCheck(IParams& params) {
 
   double cash = 0;
   if (!ValueToDouble(params.Get(0), cash)) throw std::invalid_argument(A("Сумма наличных должна быть числом"));
-  TCheck& receipt = *d.Receipt;
+  TCheck& receipt = session.Receipt();
   receipt.SetCash(cash);
   receipt.SetDiscount(-discount_);  // a discount of 10 % is the receipt's percentage -10
   receipt.NonCash = credit_ != 0;
   receipt.SetReturn(false);
-
-  constexpr int kLinkModeCalls = 3;
-  bool online = false;
-  for (int i = 0; i < kLinkModeCalls && !online; ++i) online = d.SetLinkMode(2);
-  if (!online) {
-    FailWithLinkError();
-    d.CloseDevice();
-    return false;
-  }
-  d.UnlockRegister();
+  if (!session.GoOnline()) return FailWithDriverErrorAndClose();
   WriteTrace(ctx_, A("Начало печати чека"));
   return ExecuteReceipt();
 }
@@ -212,7 +169,7 @@ bool TPelarcomObject::PrnCheck(IParams& params) {
 bool TPelarcomObject::PrnVozv() {
   const std::string folder = TablesFolder();
   if (!ReadBody(folder, false) || !ReadLines(folder, true) || !ReadLines(folder, false)) return false;
-  TCheck& receipt = *Device().Receipt;
+  TCheck& receipt = Session().Receipt();
   receipt.SetCash(0);
   receipt.SetDiscount(0);
   receipt.NonCash = false;
@@ -224,7 +181,7 @@ bool TPelarcomObject::PrnVozv() {
 bool TPelarcomObject::PrnP() {
   const std::string folder = TablesFolder();
   if (!ReadLines(folder, true) || !ReadLines(folder, false)) return false;
-  TCheck& receipt = *Device().Receipt;
+  TCheck& receipt = Session().Receipt();
   receipt.SetCash(0);
   receipt.SetDiscount(0);
   receipt.NonCash = false;

@@ -74,3 +74,5 @@ int MemoryVariantFor(const TIdentification& id) {
 bool IsMKModel(std::uint8_t modelCode) {
   return modelCode == 5 || modelCode == 6 || modelCode == 10 || modelCode == 11;
 }
+
+bool IsReceiptOnlineModel(std::uint8_t modelCode) { return modelCode >= 1 && modelCode <= 6; }

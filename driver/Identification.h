@@ -25,3 +25,7 @@ int MemoryVariantFor(const TIdentification& id);
 
 // The models that take the wider frames and store the purchase limit in five bytes.
 bool IsMKModel(std::uint8_t modelCode);
+
+// The cash registers (models 1 to 6), which have the receipt-online mode a computer prints
+// through; the others identify, but no receipt can be printed on them from here.
+bool IsReceiptOnlineModel(std::uint8_t modelCode);

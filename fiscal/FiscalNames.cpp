@@ -24,9 +24,8 @@ const TMethodItem81 kMethodTable[kMethodCount] = {
 bool IsMethod(std::int32_t number) { return number >= 0 && number < kMethodCount; }
 
 std::int32_t FindMethodName(const std::u16string& name) {
-  for (const TMethodItem81& row : kMethodTable)
-    if (NameMatches(row.Names, name)) return row.Index;
-  return -1;
+  // Each row's Index is its place in the table.
+  return FindRowByName(kMethodTable, kMethodCount, [](const TMethodItem81& row) { return row.Names; }, name);
 }
 
 }  // namespace fiscal

@@ -14,8 +14,8 @@
 #include "driver/DriverContext.h"
 #include "platform/CodePage.h"
 #include "platform/LocaleFormats.h"
-#include "receipt/CashRegister.h"
 #include "receipt/FixedPoint.h"
+#include "receipt/ReceiptSession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +25,6 @@ using namespace fiscal;
 
 namespace {
 
-// A counter read is tried three times before the receipt is given up.
-constexpr int kCounterCalls = 3;
 // The largest amount a receipt takes (the receipt's own limit for cash handed over).
 constexpr double kMaxAmount = 999999999.99;
 
@@ -34,13 +32,6 @@ constexpr double kMaxAmount = 999999999.99;
 constexpr int kCashParam = 1;
 constexpr int kNonCashParam1 = 2;
 constexpr int kNonCashParam2 = 3;
-
-template <class Read>
-bool ReadCounter(Read read) {
-  bool ok = false;
-  for (int i = 0; i < kCounterCalls && !ok; ++i) ok = read();
-  return ok;
-}
 
 // The total the register charges for the receipt's lines: each line's cost in hundredths, half up,
 // in whole numbers as the register counts (a double product would round twice at .xx495).
@@ -85,7 +76,7 @@ bool Truvivuzer0282::CancelCheck(IParams& params) {
   return Guarded(ctx_, mCancelCheck, CallFailure(mCancelCheck), [&] {
     TVovedItem* item = FindDevice(params, true);
     if (!item) return false;
-    Device().Receipt->ClearSales();
+    Session().Receipt().ClearSales();
     item->ReceiptPrinted = false;
     item->Mixed = TMixedPayment();
     return true;
@@ -109,12 +100,12 @@ bool Truvivuzer0282::OpenCheck(IParams& params) {
     item->QrPending = false;
     item->ReceiptPrinted = false;
     item->Mixed = TMixedPayment();
-    TCashRegister& d = Device();
-    d.Receipt->ClearSales();
+    TReceiptSession& session = Session();
+    session.Receipt().ClearSales();
     std::int32_t shift = 0, number = 0;
-    if (!ReadCounter([&] { return d.GetShiftNumber(shift); })) return FailWithDriverError();
+    if (!session.ReadShiftNumber(shift)) return FailWithDriverError();
     item->IsFiscal = isFiscal;
-    if (!ReadCounter([&] { return d.GetCheckNumber(number); })) return FailWithDriverError();
+    if (!session.ReadReceiptNumber(number)) return FailWithDriverError();
     item->IsReturn = isReturn;
     SetIfPresent(params, 4, TValue::Int(number + 1));
     SetIfPresent(params, 5, TValue::Int(shift));
@@ -142,16 +133,8 @@ bool Truvivuzer0282::PrintFiscalString(IParams& params) {
     // A value that is no number makes no line at all, whichever way the line would be sold.
     const double unitPrice = numbers ? RoundHalfUp(2, matches ? price : amount) : std::nan("");
     const double units = matches ? quantity : 1.0;
-    TSaleSlot slot{name, 0, 0, section};
-    const bool representable = FixedFromDouble(unitPrice, slot.Price) && FixedFromDouble(units, slot.Quantity);
-    const char sep = ctx_.Formats.DecimalSeparator;
-    WriteTrace(ctx_, name + " " + std::to_string(section) + "  " +
-                         FormatDecimal(representable ? FixedToDouble(slot.Quantity) : units, 3, sep) + " x " +
-                         FormatDecimal(representable ? FixedToDouble(slot.Price) : unitPrice, 2, sep));
-    TCheck& receipt = *Device().Receipt;
-    // A value beyond the fixed point goes in as it is, and the receipt refuses it.
-    const bool added = representable ? receipt.AddSale(slot) : receipt.AddSale(name, unitPrice, units, section);
-    return added || FailWithDriverError();
+    return Session().AddSale(name, unitPrice, units, section, TReceiptSession::TSaleTrace::Traced) ||
+           FailWithDriverError();
   });
 }
 
@@ -201,14 +184,17 @@ bool Truvivuzer0282::CloseCheck(IParams& params) {
   });
 }
 
-void Truvivuzer0282::FailReceipt() {
+bool Truvivuzer0282::RunReceiptOnce() {
+  // A receipt printed by an earlier close that lost its answer counts as printed now.
+  if (Session().RunOnce() != TReceiptSession::TRun::Failed) return true;
   // The driver's text of this failure is what the table shows for 331 from now on.
   texts_.SetReceiptFailureText(ErrorText(ctx_));
   SetError(code::ReceiptFailed);
+  return false;
 }
 
 void Truvivuzer0282::PrintReceipt(TVovedItem& item, double cash, double nonCash) {
-  TCheck& receipt = *Device().Receipt;
+  TCheck& receipt = Session().Receipt();
   receipt.SetReturn(false);
   if (item.IsReturn) receipt.SetReturn(true);
   if (cash != 0 && nonCash != 0) {
@@ -216,31 +202,11 @@ void Truvivuzer0282::PrintReceipt(TVovedItem& item, double cash, double nonCash)
     return;
   }
   receipt.NonCash = nonCash > 0;
-  if (!ExecuteOnce()) return FailReceipt();
-  item.ReceiptPrinted = true;
-}
-
-bool Truvivuzer0282::ExecuteOnce() {
-  TCheck& receipt = *Device().Receipt;
-  // An earlier close, of this object or of one before it, may have failed after the register took
-  // it. Before a receipt goes to the register again, the register says whether it printed it.
-  switch (receipt.CheckEarlierClose()) {
-    case TCheck::TEarlierClose::Printed:
-      receipt.EmptyAfterPrint();
-      return true;
-    case TCheck::TEarlierClose::Unknown:
-      return false;
-    case TCheck::TEarlierClose::PrintedOther:
-    case TCheck::TEarlierClose::PrintedLongAgo:
-    case TCheck::TEarlierClose::NotPrinted:
-    case TCheck::TEarlierClose::None:
-      break;
-  }
-  return receipt.Execute(true);
+  item.ReceiptPrinted = RunReceiptOnce();
 }
 
 bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double nonCash) {
-  TCheck& receipt = *Device().Receipt;
+  TCheck& receipt = Session().Receipt();
   TMixedPayment& m = item.Mixed;
   if (!m.Planned) {
     TSaleSlot first;
@@ -272,30 +238,20 @@ bool Truvivuzer0282::PrintMixedPayment(TVovedItem& item, double cash, double non
 }
 
 bool Truvivuzer0282::MixedPartsAccepted(const TMixedPayment& m) {
-  TCashRegister& d = Device();
-  // A receipt of its own tries the two parts: the host's lines stay as they are, even ones the
-  // register's limit would no longer take.
-  IReceiptListener* const listener = d.ReceiptListener;
-  bool taken = false;
-  {
-    TCheck probe(d);
-    taken = (m.CashCents == 0 || probe.AddSale(TSaleSlot{std::string(), m.CashCents * 100, FixedOne, m.Section})) &&
-            probe.AddSale(TSaleSlot{std::string(), m.NonCashCents * 100, FixedOne, m.Section});
-  }
-  d.ReceiptListener = listener;
-  return taken || FailWithDriverError();
+  // The two parts are tried as a receipt of their own: the host's lines stay as they are, even
+  // ones the register's limit would no longer take.
+  std::vector<TSaleSlot> parts;
+  if (m.CashCents != 0) parts.push_back(TSaleSlot{std::string(), m.CashCents * 100, FixedOne, m.Section});
+  parts.push_back(TSaleSlot{std::string(), m.NonCashCents * 100, FixedOne, m.Section});
+  return Session().WouldTake(parts) || FailWithDriverError();
 }
 
 bool Truvivuzer0282::PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash) {
-  TCheck& receipt = *Device().Receipt;
+  TCheck& receipt = Session().Receipt();
   receipt.ClearSales();
   // A line the receipt refuses stops here: an empty receipt must not print in its place.
   if (!receipt.AddSale(TSaleSlot{std::string(), cents * 100, FixedOne, section})) return FailWithDriverError();
   receipt.NonCash = nonCash;
   receipt.SetDiscount(0);
-  if (!ExecuteOnce()) {
-    FailReceipt();
-    return false;
-  }
-  return true;
+  return RunReceiptOnce();
 }

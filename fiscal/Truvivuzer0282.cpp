@@ -15,7 +15,7 @@
 #include "hostapi/NameTable.h"
 #include "platform/CodePage.h"
 #include "platform/WorkingFolder.h"
-#include "receipt/CashRegister.h"
+#include "receipt/ReceiptSession.h"
 
 #include <exception>
 #include <stdexcept>
@@ -28,9 +28,6 @@ constexpr int kOk = 0;
 constexpr int kFalse = 1;
 
 std::u16string Wide(const std::string& text1251) { return cp::Win1251ToUtf16(text1251); }
-
-// The receipt-online models; the others have no online mode to print from a computer.
-bool IsReceiptOnlineModel(std::uint8_t model) { return model >= 1 && model <= 6; }
 
 // The host's device-parameter list given as parameter 0; anything else cannot be read as one.
 std::shared_ptr<IParams> DeviceList(const IParams& params) {
@@ -60,9 +57,7 @@ Truvivuzer0282::~Truvivuzer0282() = default;
 int Truvivuzer0282::Init(IHostConnection* connection) {
   try {
     void* mainWindow = RequireMainWindow(connection);
-    driver_ = std::make_unique<TCashRegister>(ctx_);
-    driver_->Receipt->ClearHeader();
-    driver_->Receipt->ClearFooter();
+    session_ = std::make_unique<TReceiptSession>(ctx_);
     // This object keeps no settings: the data folder only holds the trace, which is always on.
     FindDataFolder(ctx_, mainWindow);
     ctx_.TraceEnabled = true;
@@ -79,7 +74,7 @@ int Truvivuzer0282::Init(IHostConnection* connection) {
 int Truvivuzer0282::Done() {
   try {
     // The port stays as it is: it belongs to the library.
-    driver_.reset();
+    session_.reset();
     WriteTrace(ctx_, A("Удаление объекта компоненты"));
   } catch (...) {
   }
@@ -188,10 +183,14 @@ TValue Truvivuzer0282::RunFunction(std::int32_t number, IParams& params) {
 
 // ---- Error state ----------------------------------------------------------------------------
 
-TCashRegister& Truvivuzer0282::Device() {
-  if (!driver_) throw std::logic_error(A("Компонента не инициализирована"));
-  return *driver_;
+TCashRegister* Truvivuzer0282::Driver() { return session_ ? &session_->Register() : nullptr; }
+
+TReceiptSession& Truvivuzer0282::Session() {
+  if (!session_) throw std::logic_error(A("Компонента не инициализирована"));
+  return *session_;
 }
+
+TCashRegister& Truvivuzer0282::Device() { return Session().Register(); }
 
 void Truvivuzer0282::SetError(std::int32_t code, const std::string& text) {
   errorCode_ = code;
@@ -205,7 +204,7 @@ std::function<void(const std::string&)> Truvivuzer0282::CallFailure(std::int32_t
 }
 
 bool Truvivuzer0282::FailWithDriverError() {
-  SetError(ctx_.LastErrorCode, ErrorText(ctx_));
+  SetError(FailureCode(ctx_), ErrorText(ctx_));
   return false;
 }
 
@@ -247,17 +246,13 @@ TVovedItem* Truvivuzer0282::FindDevice(const IParams& params, bool opened) {
 // ---- Devices --------------------------------------------------------------------------------
 
 bool Truvivuzer0282::Connect(std::int32_t port) {
-  TCashRegister& d = Device();
-  WriteTrace(ctx_, A("Начало установки связи с ККМ"));
-  d.CloseDevice();
-  d.ComNumber = port;
-  if (!d.OpenDevice()) return FailWithDriverError();
-  if (!IsReceiptOnlineModel(d.ModelCode)) {
-    SetError(code::UnsupportedFirmware, A("Данная версия ПО ККМ не поддерживается."));
-    d.CloseDevice();
-    return false;
+  switch (Session().Connect(port)) {
+    case TReceiptSession::TConnect::Connected: return true;
+    case TReceiptSession::TConnect::NotOpened: return FailWithDriverError();
+    case TReceiptSession::TConnect::NotReceiptOnline: break;
   }
-  return true;
+  SetError(code::UnsupportedFirmware, A("Данная версия ПО ККМ не поддерживается."));
+  return false;
 }
 
 TDeviceParams Truvivuzer0282::CheckedList(IParams& params, std::shared_ptr<IParams>& list) {

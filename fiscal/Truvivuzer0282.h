@@ -20,6 +20,7 @@
 
 struct TDriverContext;
 class TCashRegister;
+class TReceiptSession;
 
 class Truvivuzer0282 {
  public:
@@ -62,14 +63,17 @@ class Truvivuzer0282 {
   std::string ErrorDescription() const;
 
   // The object's device driver, made by Init (null before and after Done).
-  TCashRegister* Driver() { return driver_.get(); }
+  TCashRegister* Driver();
   // The opened devices, in the order of their Open.
   const std::list<TVovedItem>& Devices() const { return devices_; }
 
  private:
   TValue RunFunction(std::int32_t number, IParams& params);
+  // The register session Init made; throws before Init and after Done.
+  TReceiptSession& Session();
   TCashRegister& Device();
   void SetError(std::int32_t code, const std::string& text = std::string());
+  // The driver's code (FailureCode) and text.
   bool FailWithDriverError();
   // What a method that met an exception leaves: code 330 and a text naming the method and why.
   std::function<void(const std::string&)> CallFailure(std::int32_t method);
@@ -85,8 +89,8 @@ class Truvivuzer0282 {
   // How Open and DeviceTest begin: their output (parameter 1) emptied, the host's list in
   // parameter 0 checked and the check's code set. Throws what the host's list throws.
   fiscal::TDeviceParams CheckedList(IParams& params, std::shared_ptr<IParams>& list);
-  // Steps shared by Open and DeviceTest: the port opened and the register identified as one of
-  // the receipt-online models. False with the error set (the port closed when the model is not).
+  // Steps shared by Open and DeviceTest: the session's connection, its outcome as this object's
+  // error (the port closed when the model is not a receipt-online one).
   bool Connect(std::int32_t port);
   // DeviceTest leaves the port closed unless an opened device still needs it.
   void ReleasePortAfterTest(std::int32_t testedPort, bool succeeded);
@@ -107,10 +111,9 @@ class Truvivuzer0282 {
   // receipt's code. The receipt's lines are left alone.
   bool MixedPartsAccepted(const TMixedPayment& m);
   bool PrintSingleLine(std::int64_t cents, std::int32_t section, bool nonCash);
-  // Executes the receipt held, unless the register printed it at a close whose answer was lost;
-  // false with the driver's code.
-  bool ExecuteOnce();
-  void FailReceipt();
+  // Runs the receipt held once (the session's earlier-close check first); false with 331 and the
+  // driver's text of the failure in the table.
+  bool RunReceiptOnce();
   // The ЕГАИС print-out of the device's link and signature, then the end of the print-out when
   // it printed. False with 99 or 38 (the link and the signature are kept then).
   bool PrintEgais(TVovedItem& item);
@@ -120,6 +123,6 @@ class Truvivuzer0282 {
   fiscal::TFiscalErrorTable& texts_;
   std::int32_t errorCode_ = 0;
   std::string errorText_;
-  std::unique_ptr<TCashRegister> driver_;
+  std::unique_ptr<TReceiptSession> session_;
   std::list<TVovedItem> devices_;
 };

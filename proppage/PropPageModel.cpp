@@ -4,6 +4,7 @@
 #include "context/Trace.h"
 #include "driver/DeviceErrors.h"
 #include "driver/DriverContext.h"
+#include "driver/Identification.h"
 #include "driver/ZTV100KClass.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -11,9 +12,6 @@
 #include <exception>
 
 namespace {
-
-// The models the receipt-online object serves; the others identify but cannot print for it.
-bool ServedModel(int code) { return code >= 1 && code <= 6; }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
@@ -140,7 +138,7 @@ void TPropPageModel::ConnectButtonClick() {
   driver.CloseDevice();
   driver.ComNumber = PortIndex + 1;
   if (driver.OpenDevice()) {
-    if (ServedModel(driver.ModelCode))
+    if (IsReceiptOnlineModel(driver.ModelCode))
       SetConnectLabel(t.Connected, TLabelColour::Green);
     else
       SetConnectLabel(ErrorMessage(err::UnsupportedFirmware), TLabelColour::Red);

@@ -13,7 +13,9 @@
 
 class TCashRegister : public TZTV100K {
  public:
-  explicit TCashRegister(TDriverContext& ctx) : TZTV100K(ctx), Receipt(std::make_unique<TCheck>(*this)) {}
+  explicit TCashRegister(TDriverContext& ctx) : TZTV100K(ctx), Receipt(std::make_unique<TCheck>(*this)) {
+    ReceiptListener = Receipt.get();
+  }
 
   const std::unique_ptr<TCheck> Receipt;
 };

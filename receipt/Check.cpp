@@ -36,10 +36,7 @@ std::string Normalised(const std::string& text) {
 
 }  // namespace
 
-TCheck::TCheck(TZTV100K& device) : device_(device) {
-  sales_.reserve(MaxSales);
-  device_.ReceiptListener = this;
-}
+TCheck::TCheck(TZTV100K& device) : device_(device) { sales_.reserve(MaxSales); }
 
 TCheck::~TCheck() {
   if (device_.ReceiptListener == this) device_.ReceiptListener = nullptr;
@@ -79,21 +76,34 @@ bool TCheck::CostRefused(std::int64_t hundredths, std::int64_t thousandths) cons
   return hundredths > fieldMax || quantityDigits > fieldMax;
 }
 
-bool TCheck::AddSale(const TSaleSlot& slot) {
+bool TCheck::Admit(const TSaleSlot& slot, int position, TSaleSlot& rounded) {
   if (!device_.Connected) return Refuse(err::NotConnected);
   // Rounded in the units the register takes; scaled back only once the values are known to be
   // small, since the rounding of a number near the end of 64 bits would not fit them.
   const std::int64_t hundredths = DivRoundEven(slot.Price, 100);
   const std::int64_t thousandths = DivRoundEven(slot.Quantity, 10);
-  if (Count() + 1 > MaxSales) return Refuse(err::PurchasesFull);
+  if (position > MaxSales) return Refuse(err::PurchasesFull);
   if (CostRefused(hundredths, thousandths)) return Refuse(err::BadCost);
   if (slot.Section < 1 || slot.Section > 8) return Refuse(err::BadSection);
-  TSaleSlot s = slot;
-  s.Price = hundredths * 100;
-  s.Quantity = thousandths * 10;
+  rounded = slot;
+  rounded.Price = hundredths * 100;
+  rounded.Quantity = thousandths * 10;
+  device_.Context().LastErrorCode = err::Ok;
+  return true;
+}
+
+bool TCheck::AddSale(const TSaleSlot& slot) {
+  TSaleSlot s;
+  if (!Admit(slot, Count() + 1, s)) return false;
   sales_.push_back(std::move(s));
   RecalcTotal();
-  device_.Context().LastErrorCode = err::Ok;
+  return true;
+}
+
+bool TCheck::WouldTake(const std::vector<TSaleSlot>& lines) {
+  TSaleSlot rounded;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!Admit(lines[i], static_cast<int>(i) + 1, rounded)) return false;
   return true;
 }
 

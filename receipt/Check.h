@@ -1,8 +1,9 @@
 #pragma once
 // TCheck: the receipt prepared on the computer before it goes to the register: up to 300 sales,
 // three header and three end lines, a discount or markup, the return and non-cash flags and the
-// running total. It belongs to one TZTV100K (TCashRegister holds the pair), reads that device's
-// state (connection, discount mode, purchase limit, model) and hears when it is identified. Refusals set the device's LastErrorCode,
+// running total. It belongs to one TZTV100K (TCashRegister holds the pair and attaches it),
+// reads that device's state (connection, discount mode, purchase limit, model) and hears when
+// it is identified. Refusals set the device's LastErrorCode,
 // write "ERROR (code) text" to the trace, raise OnError and leave the receipt unchanged.
 //
 //   TCashRegister driver(ctx);   // receipt/CashRegister.h
@@ -31,7 +32,8 @@ constexpr std::size_t ReceiptLineWidth = 18;
 
 class TCheck final : public IReceiptListener {
  public:
-  // Attaches itself to the device as its receipt, and detaches when freed.
+  // Reads `device`'s state; hears its identification once its owner makes it the device's
+  // ReceiptListener (TCashRegister does), and detaches itself when freed.
   explicit TCheck(TZTV100K& device);
   ~TCheck();
   TCheck(const TCheck&) = delete;
@@ -47,6 +49,9 @@ class TCheck final : public IReceiptListener {
   // The same for a host's floating-point price and quantity; a NaN, an infinity or a number
   // beyond the fixed-point range is refused with 14 (after the checks for 7 and 16).
   bool AddSale(const std::string& name, double price, double quantity, std::int32_t section);
+  // Whether a receipt of their own would take `lines` as its sales, in turn: the checks of
+  // AddSale, a refusal set and reported as there. This receipt is left as it is.
+  bool WouldTake(const std::vector<TSaleSlot>& lines);
   // Sale 1..Count into `slot`; false with 11 for any other index.
   bool GetSale(int index, TSaleSlot& slot);
   void ClearHeader();
@@ -131,6 +136,9 @@ class TCheck final : public IReceiptListener {
 
  private:
   bool Refuse(std::int32_t code);
+  // The checks of a sale that would stand at `position` (1-based) of the receipt, and the sale
+  // rounded as the register takes it; code 0 when it passes.
+  bool Admit(const TSaleSlot& slot, int position, TSaleSlot& rounded);
   bool CostRefused(std::int64_t hundredths, std::int64_t thousandths) const;
   bool PassPurchases(bool checkState);
   bool PassSale(int index);

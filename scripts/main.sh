@@ -31,7 +31,7 @@ cmake --build --preset linux --target pelarcom_zip pelarcom-native-host
 echo
 echo "=== The same receipt through the Native API: libpelarcom.so, port 1 on ztv-emulator"
 bash native/tests/receipt_on_pty.sh build/linux/native/libpelarcom.so build/linux/native/tests/pelarcom-native-host \
-  build/linux/emulator/ztv-emulator examples build/main-native
+  build/linux/emulator/ztv-emulator examples build/main-native "$(cat build/linux/version.txt)"
 
 cmake --preset mingw-x64 >/dev/null
 cmake --build --preset mingw-x64

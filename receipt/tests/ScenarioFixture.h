@@ -14,7 +14,9 @@ struct TScenarioFixture : TEmulatorFixture {
   TCheck receipt{drv};
   TCheck& r = receipt;
 
-  explicit TScenarioFixture(const std::string& profile = "100K-1001") : TEmulatorFixture(profile) {}
+  explicit TScenarioFixture(const std::string& profile = "100K-1001") : TEmulatorFixture(profile) {
+    drv.ReceiptListener = &receipt;
+  }
 
   // Opens and identifies the register as TakePort does.
   void Open() {
