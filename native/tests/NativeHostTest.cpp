@@ -1,6 +1,7 @@
-// libpelarcom.so as 1C:Enterprise on Linux loads it: the exports, the objects, every answer of
+// libpelarcom.so as 1C:Enterprise on Linux loads it: the exports, the two objects, every answer of
 // the receipt-online object's tables (the same tables the object's own tests and the COM host
-// run), where the returned memory comes from, and what bad input gets.
+// run), the fiscal-register object's answers (shared with the COM host), where the returned
+// memory comes from, and what bad input gets.
 #include "NativeHost.h"
 #include "addin/tests/PelarcomAnswers.h"
 #include "hostapi/tests/ValuePrinter.h"
