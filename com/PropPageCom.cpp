@@ -5,9 +5,9 @@
 
 #include "ComObject.h"
 #include "ComServer.h"
-#include "PropPageLayout.h"
-#include "PropPageWindow.h"
 #include "platform/CodePage.h"
+#include "proppage/win32/PropPageLayout.h"
+#include "proppage/win32/PropPageWindow.h"
 
 #include <ocidl.h>
 
@@ -40,7 +40,7 @@ class TPelarPropPage final : public TComObject<IPropertyPage, IID_IPropertyPage>
     if (!place) return E_POINTER;
     if (window_) return E_UNEXPECTED;
     try {
-      auto window = std::make_unique<TPropPageWindow>(LibraryContext());
+      auto window = std::make_unique<TPropPageWindow>(LibraryContext(), LibraryModule());
       window->OnChanged = [this] {
         if (site_) site_->OnStatusChange(PROPPAGESTATUS_DIRTY);
       };

@@ -31,7 +31,11 @@ TValue FromVariant(const VARIANT& in) {
   if (FAILED(VariantCopyInd(&v, const_cast<VARIANT*>(&in)))) return TValue::Other();
   TValue out = TValue::Other();
   switch (V_VT(&v)) {
-    case VT_EMPTY: case VT_NULL: out = TValue(); break;
+    // An omitted value converts as VariantChangeType converts VT_EMPTY (0, an empty text). A Null
+    // is neither a number nor a text, as VariantChangeType will not make one of it: taken for 0
+    // it would print a Null price as a sale for nothing.
+    case VT_EMPTY: out = TValue(); break;
+    case VT_NULL: break;
     case VT_I1: out = TValue::Int(V_I1(&v)); break;
     case VT_I2: out = TValue::Int(V_I2(&v)); break;
     case VT_I4: out = TValue::Int(V_I4(&v)); break;

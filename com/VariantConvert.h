@@ -12,7 +12,7 @@ std::u16string FromBstr(BSTR text);
 BSTR ToBstr(const std::u16string& text);
 
 // The value a VARIANT holds (by reference too); an automation object is the host's list object
-// (Kind::Object); types the add-ins do not take give Kind::Other.
+// (Kind::Object); Null and the types the add-ins do not take give Kind::Other.
 TValue FromVariant(const VARIANT& v);
 // Fills an initialised-or-empty VARIANT; clears what it held before.
 void ToVariant(const TValue& value, VARIANT& v);

@@ -43,4 +43,17 @@ constexpr TClassIdentity PropPage{
     {0xBD484133, 0xB2F2, 0x443E, {0x86, 0xFB, 0x54, 0xC3, 0xAF, 0x0B, 0xA4, 0x16}},
     "", "Pelarcom settings page", u""};
 
+// The two add-in objects, in the order the library offers them to a host.
+constexpr const TClassIdentity* AddIns[] = {&Pelarcom, &Fiscal};
+
+// The name of the Native API component in its bundle (MANIFEST.XML); 1C's scripts attach it under
+// this name and create the objects as "AddIn." + component name + "." + extension name.
+constexpr const char* NativeComponent = "Pelarcom";
+
 }  // namespace identity
+
+// The class's name as a host creates it: the ProgID without the server name and its point
+// ("Pelarcom", "DIDIZ1I1Z"); "" for a class without a ProgID.
+std::u16string ClassName(const TClassIdentity& id);
+// The class names of the add-in objects, separated by "|", as 1C's Native API lists them.
+std::u16string AddInClassNames();

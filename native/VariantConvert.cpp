@@ -87,7 +87,7 @@ bool ToVariant(const TValue& value, tVariant& v, IMemoryManager* memory) {
 
 TVariantParams::TVariantParams(tVariant* params, long size, IMemoryManager* memory)
     : params_(params), count_(!params || size < 0 ? 0 : size > INT_MAX ? INT_MAX : static_cast<int>(size)),
-      memory_(memory) {}
+      memory_(memory), written_(static_cast<std::size_t>(count_), nullptr) {}
 
 TValue TVariantParams::Get(int index) const {
   if (index < 0 || index >= count_) throw EParamError("parameter " + std::to_string(index) + " is missing");
@@ -100,5 +100,11 @@ void TVariantParams::Set(int index, const TValue& value) {
   tVariant out;
   if (!ToVariant(value, out, memory_))
     throw EParamError(A("Параметр ") + std::to_string(index) + A(" не записан: 1С не выделила память для строки"));
+  WCHAR_T*& mine = written_[static_cast<std::size_t>(index)];
+  if (mine && params_[index].vt == VTYPE_PWSTR && params_[index].u.wstr.pwstrVal == mine) {
+    void* block = mine;
+    memory_->FreeMemory(&block);
+  }
   params_[index] = out;
+  mine = out.vt == VTYPE_PWSTR ? out.u.wstr.pwstrVal : nullptr;
 }

@@ -5,6 +5,7 @@
 #include "hostapi/AddInValue.h"
 
 #include <string>
+#include <vector>
 
 // The value a variant holds; types the add-ins do not take (dates, blobs, interfaces, arrays,
 // references, unknown numbers) give Kind::Other.
@@ -25,11 +26,14 @@ class TVariantParams : public IParams {
   TVariantParams(tVariant* params, long size, IMemoryManager* memory);
   int Count() const override { return count_; }
   TValue Get(int index) const override;
-  // Throws EParamError for an index outside the array and for a text without host memory.
+  // Throws EParamError for an index outside the array and for a text without host memory. A text
+  // this array wrote earlier into the same element never reached the host: its block goes back to
+  // the host's manager, so an element written twice leaves one block for the host to free.
   void Set(int index, const TValue& value) override;
 
  private:
   tVariant* params_;
   int count_;
   IMemoryManager* memory_;
+  std::vector<WCHAR_T*> written_;  // per element, the text block this array put there, or null
 };

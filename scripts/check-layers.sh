@@ -3,7 +3,8 @@
 # the programs that sit beside it. The layers are read from the README's block between
 # "<!-- layers -->" and "<!-- /layers -->": one line a layer, lowest first, folders of one layer
 # on one line (they may not include each other); a line starting with "beside:" names the folders
-# that use the stack and that nothing in it may include.
+# that use the stack and that nothing in it may include. A layer may be a sub-folder of another
+# (proppage/win32 above proppage): a file belongs to the deepest folder of the block that holds it.
 # Tests, benchmarks and fuzz targets of a layer (its tests/, bench/ and fuzz/ folders) may also
 # include the folders beside the stack (the emulator, the test support).
 #   bash scripts/check-layers.sh [ROOT]
@@ -35,16 +36,28 @@ done < README.md
 declare -A is_beside=()
 for folder in "${beside[@]}"; do is_beside[$folder]=1; done
 
+# The folder of the block a path belongs to: its sub-folder when the block names one, else its
+# top folder.
+layer_of() {
+  local top=${1%%/*} rest=${1#*/}
+  local sub=$top/${rest%%/*}
+  if [ "$rest" != "$1" ] && [ "${rest%%/*}" != "$rest" ] && [ -n "${rank[$sub]:-}" ]; then
+    echo "$sub"
+  else
+    echo "$top"
+  fi
+}
+
 violations=0
 while IFS= read -r file; do
-  own=${file%%/*}
+  own=$(layer_of "$file")
   [ -n "${rank[$own]:-}" ] || continue          # folders beside the stack may use all of it
   case $file in */tests/*|*/bench/*|*/fuzz/*) support=1 ;; *) support=0 ;; esac
   while IFS= read -r hit; do
     number=${hit%%:*}
     target=${hit#*:}
-    other=${target%%/*}
-    [ "$other" != "$target" ] || continue      # a header of the same folder
+    [ "${target%%/*}" != "$target" ] || continue   # a header of the same folder
+    other=$(layer_of "$target")
     [ "$other" != "$own" ] || continue
     if [ -n "${is_beside[$other]:-}" ]; then
       [ $support = 1 ] && continue

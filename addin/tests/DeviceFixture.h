@@ -1,39 +1,24 @@
 #pragma once
 // A receipt-online object, initialised, with one emulated register on an in-process line.
 #include "addin/tests/PelarcomFixture.h"
-#include "emulator/EmulatedLine.h"
-#include "emulator/RegisterModel.h"
 #include "context/DataFolder.h"
+#include "testsupport/SwappableRegister.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-struct PelarcomDevice : ::testing::Test, TPelarcomFixture {
+// The line hangs behind every port number: the tests of the port setting see which one was asked.
+struct PelarcomDevice : ::testing::Test, TPelarcomFixture, TSwappableRegister {
   using Method = int;
-  std::unique_ptr<TEmulatedLine> lineOwner;
-  std::unique_ptr<TRegisterModel> reg;
-  std::vector<std::int32_t> portsOpened;
 
-  PelarcomDevice() {
-    UseRegister("100K-1001");
-    ctx.PortOpener = [this](std::int32_t number, std::string& error) {
-      portsOpened.push_back(number);
-      return lineOwner->Open(error);
-    };
+  PelarcomDevice() : TSwappableRegister(ctx, clock, "100K-1001", 0) {
     EXPECT_EQ(obj.Init(&host), 0);
     ctx.TraceFolder = dir.Path() + "/";
   }
   ~PelarcomDevice() override { ctx.Port.reset(); }
 
-  // Puts a fresh register of the given firmware profile alone on a fresh line.
-  void UseRegister(const std::string& profile) {
-    ctx.Port.reset();
-    lineOwner = std::make_unique<TEmulatedLine>(clock);
-    reg = std::make_unique<TRegisterModel>(clock, FindProfile(profile));
-    lineOwner->Attach(*reg);
-  }
-  TEmulatedLine& line() { return *lineOwner; }
+  TEmulatedLine& line() { return *TSwappableRegister::line; }
 
   void SetSetting(const char* key, const std::string& value) {
     ASSERT_TRUE(ctx.Settings->WriteString(settings::Section(), key, value));

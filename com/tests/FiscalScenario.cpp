@@ -6,6 +6,7 @@
 #include "HostConnection.h"
 #include "HostList.h"
 #include "HostSimSupport.h"
+#include "tests/hosts/FiscalAnswers.h"
 
 #include <cstdio>
 #include <string>
@@ -132,27 +133,129 @@ class TFiscalHost {
   ILanguageExtender* ext_;
 };
 
+// A host-neutral value as a VARIANT of the kind 1C sends; the caller clears it.
+VARIANT ToHost(const TValue& value) {
+  switch (value.kind) {
+    case TValue::Kind::Int: return Int(value.i);
+    case TValue::Kind::Double: return Real(value.d);
+    case TValue::Kind::Bool: return Flag(value.b);
+    case TValue::Kind::Text: {
+      VARIANT v = Of(VT_BSTR);
+      V_BSTR(&v) = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(value.text.data()),
+                                     static_cast<UINT>(value.text.size()));
+      return v;
+    }
+    default: return Empty();
+  }
+}
+
+// A VARIANT the object handed back, in host-neutral terms; kinds it never sends are refused.
+TValue FromHost(const VARIANT& v) {
+  switch (V_VT(&v)) {
+    case VT_EMPTY: return TValue();
+    case VT_I4: return TValue::Int(V_I4(&v));
+    case VT_R8: return TValue::Double(V_R8(&v));
+    case VT_BOOL: return TValue::Bool(V_BOOL(&v) != VARIANT_FALSE);
+    case VT_BSTR: {
+      const std::wstring w = V_BSTR(&v) ? std::wstring(V_BSTR(&v), SysStringLen(V_BSTR(&v))) : std::wstring();
+      return TValue::Text(std::u16string(w.begin(), w.end()));
+    }
+    default: return TValue::Other();
+  }
+}
+
+// The object as the shared table of answers sees it, through ILanguageExtender. S_FALSE is the
+// refusal the Native API answers with false, -1 or no name.
+class THostedCom : public IHostedObject {
+ public:
+  explicit THostedCom(ILanguageExtender* ext) : ext_(ext) {}
+  std::u16string Extension() override {
+    BSTR name = nullptr;
+    const std::u16string text = ext_->RegisterExtensionAs(&name) == S_OK ? Text16(name) : u"";
+    SysFreeString(name);
+    return text;
+  }
+  long NProps() override {
+    long n = -1;
+    return ext_->GetNProps(&n) == S_OK ? n : -1;
+  }
+  long NMethods() override {
+    long n = -1;
+    return ext_->GetNMethods(&n) == S_OK ? n : -1;
+  }
+  long FindMethod(const std::u16string& name) override {
+    const std::wstring w(name.begin(), name.end());
+    TBstr b(w.c_str());
+    long n = -2;
+    return ext_->FindMethod(b.b, &n) == S_OK ? n : -1;
+  }
+  std::u16string MethodName(long number, long alias) override {
+    BSTR name = nullptr;
+    const std::u16string text = ext_->GetMethodName(number, alias, &name) == S_OK ? Text16(name) : u"";
+    SysFreeString(name);
+    return text;
+  }
+  long NParams(long number) override {
+    long n = 0;
+    return ext_->GetNParams(number, &n) == S_OK ? n : 0;
+  }
+  bool HasRetVal(long number) override {
+    BOOL flag = FALSE;
+    return ext_->HasRetVal(number, &flag) == S_OK && flag;
+  }
+  bool CallAsProc(long number, std::vector<TValue>& params) override {
+    TCall call = Pack(params);
+    const bool ok = ext_->CallAsProc(number, &call.sa) == S_OK;
+    Unpack(call, params);
+    return ok;
+  }
+  bool CallAsFunc(long number, std::vector<TValue>& params, TValue& result) override {
+    TCall call = Pack(params);
+    VARIANT r;
+    VariantInit(&r);
+    const bool ok = ext_->CallAsFunc(number, &r, &call.sa) == S_OK;
+    result = FromHost(r);
+    VariantClear(&r);
+    Unpack(call, params);
+    return ok;
+  }
+
+ private:
+  static std::u16string Text16(BSTR b) {
+    return b ? std::u16string(reinterpret_cast<const char16_t*>(b), SysStringLen(b)) : std::u16string();
+  }
+  static TCall Pack(const std::vector<TValue>& params) {
+    TCall call(static_cast<long>(params.size()));
+    for (std::size_t i = 0; i < params.size(); ++i) call.Set(static_cast<long>(i), ToHost(params[i]));
+    return call;
+  }
+  static void Unpack(TCall& call, std::vector<TValue>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      VARIANT v = call.Get(static_cast<long>(i));
+      params[i] = FromHost(v);
+      VariantClear(&v);
+    }
+  }
+
+  ILanguageExtender* ext_;
+};
+
+// The table every host runs, then what only COM has: flags that go back as the host passed them,
+// and no property page.
 void Answers(IInitDone* obj, ILanguageExtender* ext) {
-  BSTR name = nullptr;
-  Check(ext->RegisterExtensionAs(&name) == S_OK && BstrIs(name, L"DIDIZ1I1Z"), "RegisterExtensionAs DIDIZ1I1Z");
-  SysFreeString(name);
-  long n = -1;
-  Check(ext->GetNProps(&n) == S_OK && n == 0, "no properties");
-  Check(ext->GetNMethods(&n) == S_OK && n == 14, "14 methods");
-  TBstr close(L"ЗакрытьЧек");
-  Check(ext->FindMethod(close.b, &n) == S_OK && n == 9, "FindMethod ЗакрытьЧек -> 9");
-  Check(ext->GetNParams(8, &n) == S_OK && n == 7, "GetNParams 8 -> 7");
-  BOOL flag = FALSE;
-  Check(ext->HasRetVal(0, &flag) == S_OK && flag == TRUE, "HasRetVal 0 -> 1");
-  name = nullptr;
-  Check(ext->GetMethodName(12, 1, &name) == S_OK && BstrIs(name, L"ТестУстройства"), "GetMethodName 12, 1");
-  SysFreeString(name);
+  THostedCom hosted(ext);
+  CheckFiscalAnswers(hosted, [](bool ok, const std::string& what) {
+    Check(ok, what);
+    return ok;
+  });
+  // COM's refusal is S_FALSE exactly.
   TParams none(0);
   Check(ext->CallAsProc(9, &none.sa) == S_FALSE, "CallAsProc gives S_FALSE");
   VARIANT r;
   VariantInit(&r);
   Check(ext->CallAsFunc(14, &r, &none.sa) == S_FALSE, "CallAsFunc 14 gives S_FALSE");
   // A flag the object does not set comes back exactly as the host passed it, not as 1.
+  BOOL flag = FALSE;
   for (const BOOL passed : {BOOL{0}, BOOL{1}, BOOL{7}, BOOL{-1}}) {
     const std::string as = " leaves the flag " + std::to_string(passed);
     flag = passed;

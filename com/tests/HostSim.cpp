@@ -1,7 +1,8 @@
 // Plays 1C:Enterprise against the registered add-in: creates the receipt-online object by its
 // ProgID, initialises it with a host connection and calls it through ILanguageExtender.
 //   hostsim list      prints the object's properties and methods in both languages
-//   hostsim selftest  checks the object's answers through COM; prints "N passed, N failed"
+//   hostsim selftest  checks the object's answers through COM, and the COM translation of every
+//                     VARIANT kind of the table the Native API tests share; prints "N passed, N failed"
 //   hostsim receipt FOLDER [NETNUM]
 //                     prints a sale, a return and an empty receipt from the receipt tables in
 //                     FOLDER on the register at COM1, reads its journal, clock and serial number
@@ -14,6 +15,7 @@
 #include "HostConnection.h"
 #include "WineChecks.h"
 #include "HostSimSupport.h"
+#include "ValueKindsCom.h"
 #include "com/ComIdentity.h"
 #include "platform/CodePage.h"
 #include "platform/Hex.h"
@@ -393,6 +395,7 @@ int main(int argc, char** argv) {
     } else if (mode == "selftest") {
       Check(init == S_OK, "Init");
       SelfTest(obj, host);
+      CheckValueKinds();
       Check(obj->Done() == S_OK, "Done");
       obj->Release();
       Check(host.References() == 1, "host references released with the object");

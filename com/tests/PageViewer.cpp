@@ -19,8 +19,8 @@
 #include "HostConnection.h"
 #include "WineChecks.h"
 #include "com/ComIdentity.h"
-#include "com/PropPageLayout.h"
 #include "platform/CodePage.h"
+#include "proppage/win32/PropPageLayout.h"
 
 #include <windows.h>
 #include <fcntl.h>

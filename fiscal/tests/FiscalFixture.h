@@ -2,8 +2,6 @@
 // A fiscal-register object initialised against a fake host, with one emulated register on an
 // in-process line in virtual time, and the host's device-parameter list as a plain list.
 #include "driver/DriverContext.h"
-#include "emulator/EmulatedLine.h"
-#include "emulator/RegisterModel.h"
 #include "fiscal/FiscalNames.h"
 #include "fiscal/Truvivuzer0282.h"
 #include "hostapi/NameTable.h"
@@ -11,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/ShellFolders.h"
 #include "receipt/CashRegister.h"
+#include "testsupport/SwappableRegister.h"
 #include "testsupport/TraceFixture.h"
 
 #include <gtest/gtest.h>
@@ -45,24 +44,13 @@ inline std::shared_ptr<TValueParams> ListOf(std::vector<TValue> elements) {
   return std::make_shared<TValueParams>(std::move(elements));
 }
 
-struct TFiscalFixture : TTraceFixtureOf<TDriverContext> {
+// Only COM1 exists; the line hangs behind it.
+struct TFiscalFixture : TTraceFixtureOf<TDriverContext>, TSwappableRegister {
   TFakeHost host;
   TFiscalErrorTable texts;
-  std::unique_ptr<TEmulatedLine> line;
-  std::unique_ptr<TRegisterModel> reg;
   Truvivuzer0282 obj{ctx, texts};
-  std::vector<std::int32_t> portsOpened;  // every port the driver opened; only COM1 exists
 
-  explicit TFiscalFixture(const std::string& profile = "100K-1001") {
-    UseRegister(profile);
-    ctx.PortOpener = [this](std::int32_t number, std::string& error) -> std::unique_ptr<ISerialPort> {
-      portsOpened.push_back(number);
-      if (number != 1) {
-        error = "no such port";
-        return nullptr;
-      }
-      return line->Open(error);
-    };
+  explicit TFiscalFixture(const std::string& profile = "100K-1001") : TSwappableRegister(ctx, clock, profile, 1) {
     ctx.AppDataLookup = [this](void*, std::string& folder) {
       folder = dir.Path() + "/Roaming";
       return kShellOk;
@@ -70,14 +58,6 @@ struct TFiscalFixture : TTraceFixtureOf<TDriverContext> {
     EXPECT_EQ(obj.Init(&host), 0);
   }
   ~TFiscalFixture() { ctx.Port.reset(); }  // the port must go before the line
-
-  // Puts a fresh register of the given firmware profile alone on a fresh line.
-  void UseRegister(const std::string& profile) {
-    ctx.Port.reset();
-    line = std::make_unique<TEmulatedLine>(clock);
-    reg = std::make_unique<TRegisterModel>(clock, FindProfile(profile));
-    line->Attach(*reg);
-  }
 
   TValue Call(int method, IParams& params) {
     TValue result;

@@ -2,6 +2,7 @@
 // method table in both languages, the answers of the property operations, the routing of calls,
 // the error texts, and the current folder around every call.
 #include "fiscal/tests/FiscalFixture.h"
+#include "fiscal/tests/FiscalMethodAnswers.h"
 #include "platform/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,28 +27,9 @@ TEST_F(FiscalTables, ExtensionAndCounts) {
 }
 
 TEST_F(FiscalTables, EveryRowByBothNamesWithItsParameterCount) {
-  struct Row {
-    const char16_t* english;
-    const char16_t* russian;
-    std::int32_t params;
-  } rows[] = {
-      {u"GetVersion", u"ПолучитьНомерВерсии", 0},
-      {u"GetLastError", u"ПолучитьОшибку", 1},
-      {u"Open", u"Подключить", 2},
-      {u"Close", u"Отключить", 1},
-      {u"PrintXReport", u"НапечататьОтчетБезГашения", 1},
-      {u"PrintZReport", u"НапечататьОтчетСГашением", 1},
-      {u"CashInOutcome", u"НапечататьЧекВнесенияВыемки", 2},
-      {u"OpenCheck", u"ОткрытьЧек", 6},
-      {u"PrintFiscalString", u"НапечататьФискСтроку", 7},
-      {u"CloseCheck", u"ЗакрытьЧек", 4},
-      {u"CancelCheck", u"ОтменитьЧек", 1},
-      {u"PrintNonFiscalString", u"НапечататьНефискСтроку", 2},
-      {u"DeviceTest", u"ТестУстройства", 2},
-      {u"OpenMoneyBox", u"ОткрытьДенежныйЯщик", 1},
-  };
+  ASSERT_EQ(fiscalanswers::kMethodCount, 14);
   for (std::int32_t i = 0; i < 14; ++i) {
-    const Row& r = rows[i];
+    const fiscalanswers::TMethodAnswer& r = fiscalanswers::kMethods[i];
     std::int32_t number = -1;
     EXPECT_EQ(obj.FindMethod(r.english, number), 0);
     EXPECT_EQ(number, i);

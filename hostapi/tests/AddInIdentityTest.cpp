@@ -24,3 +24,11 @@ TEST(AddInIdentity, ProgIdsAreTheServerNameAndTheClassName) {
   EXPECT_EQ(identity::Fiscal.ProgId, server + "DIDIZ1I1Z");
   EXPECT_EQ(std::u16string(identity::Fiscal.Extension), u"DIDIZ1I1Z");
 }
+
+// 1C on Linux creates the objects by these names; COM by the ProgIDs they are cut from.
+TEST(AddInIdentity, ClassNamesAreTheProgIdsWithoutTheServer) {
+  EXPECT_EQ(ClassName(identity::Pelarcom), u"Pelarcom");
+  EXPECT_EQ(ClassName(identity::Fiscal), u"DIDIZ1I1Z");
+  EXPECT_EQ(ClassName(identity::PropPage), u"");
+  EXPECT_EQ(AddInClassNames(), u"Pelarcom|DIDIZ1I1Z");
+}

@@ -52,8 +52,14 @@ bool TRecordingMemory::AllocMemory(void** pMemory, unsigned long ulCountByte) {
 }
 
 void TRecordingMemory::FreeMemory(void** pMemory) {
-  ++componentFrees;
-  if (!pMemory || !*pMemory) return;
+  // A block the host has not taken yet is one the component made during the call and gave up
+  // before handing it over; anything else is not the component's to free.
+  std::size_t size = 0;
+  if (!pMemory || !*pMemory || !Owns(*pMemory, size)) {
+    ++componentFrees;
+    return;
+  }
+  ++scratchFrees;
   Release(*pMemory);
   *pMemory = nullptr;
 }
@@ -128,7 +134,13 @@ std::string Utf8(const std::u16string& text) { return cp::Utf16ToUtf8(text); }
 
 TComponent::TComponent(TNativeLibrary& library, TRecordingMemory& memory, const char16_t* name)
     : library_(library), memory_(memory) {
-  if (library_.Loaded()) library_.GetClassObject(name ? name : library_.GetClassNames(), &object_);
+  if (!library_.Loaded()) return;
+  std::u16string first;
+  if (!name) {
+    const char16_t* names = library_.GetClassNames();
+    first = names ? std::u16string(names).substr(0, std::u16string(names).find(u'|')) : std::u16string();
+  }
+  library_.GetClassObject(name ? name : first.c_str(), &object_);
 }
 
 TComponent::~TComponent() { Destroy(); }
@@ -203,15 +215,24 @@ TValue TComponent::Prop(long number) {
 }
 
 TValue TComponent::Func(long number, std::vector<TValue>& params, bool& ok) {
+  tVariant result = RawVariant(vtype::Empty);
+  ok = Invoke(number, &result, params);
+  return ok ? TakeValue(result) : TValue::Other();
+}
+
+bool TComponent::Proc(long number, std::vector<TValue>& params) { return Invoke(number, nullptr, params); }
+
+bool TComponent::Invoke(long number, tVariant* result, std::vector<TValue>& params) {
   std::vector<std::u16string> keep(params.size());
   std::vector<tVariant> args;
   for (std::size_t i = 0; i < params.size(); ++i) args.push_back(HostVariant(params[i], keep[i]));
-  tVariant result = RawVariant(vtype::Empty);
-  ok = CallAsFunc(number, &result, args.empty() ? nullptr : args.data(), static_cast<long>(args.size()));
+  tVariant* array = args.empty() ? nullptr : args.data();
+  const long size = static_cast<long>(args.size());
+  const bool ok = result ? CallAsFunc(number, result, array, size) : CallAsProc(number, array, size);
   for (std::size_t i = 0; i < params.size(); ++i) {
     // An element the component did not write is still the host's own text.
     if (args[i].vt == vtype::Pwstr && args[i].pwstrVal == keep[i].data()) continue;
     params[i] = TakeValue(args[i]);
   }
-  return ok ? TakeValue(result) : TValue::Other();
+  return ok;
 }

@@ -35,7 +35,7 @@ class TNativeLibrary {
 };
 
 // 1C's memory manager, keeping the book: every block it gave, which the host takes back and frees
-// as 1C does. The component itself never has a reason to free one.
+// as 1C does. The component may free only a block it has not handed over yet.
 class TRecordingMemory : public IMemoryManager {
  public:
   ~TRecordingMemory() override;
@@ -50,7 +50,8 @@ class TRecordingMemory : public IMemoryManager {
 
   bool failAllocations = false;  // play a host out of memory
   int allocations = 0;
-  int componentFrees = 0;  // FreeMemory calls: the component must make none
+  int componentFrees = 0;  // FreeMemory of a block the host took or never gave: the component must make none
+  int scratchFrees = 0;    // FreeMemory of a block given during a call and never handed over
   int foreign = 0;         // texts handed to the host that this manager did not give
 
  private:
@@ -108,6 +109,7 @@ tVariant RawVariant(unsigned short vt);
 // destroyed by DestroyObject.
 class TComponent {
  public:
+  // `name`: the class to make (null: the first the library lists).
   TComponent(TNativeLibrary& library, TRecordingMemory& memory, const char16_t* name = nullptr);
   ~TComponent();
   TComponent(const TComponent&) = delete;
@@ -161,6 +163,8 @@ class TComponent {
   // CallAsFunc with the parameters as 1C passes them; `ok` gets its answer. The parameters'
   // values afterwards (output parameters) go back into `params`.
   TValue Func(long number, std::vector<TValue>& params, bool& ok);
+  // CallAsProc the same way; its answer.
+  bool Proc(long number, std::vector<TValue>& params);
 
  private:
   template <typename R, typename... A>
@@ -169,6 +173,9 @@ class TComponent {
     void* const* vtable = *static_cast<void* const* const*>(self);
     return reinterpret_cast<R (*)(void*, A...)>(vtable[where.index])(self, args...);
   }
+
+  // CallAsFunc into `result`, or CallAsProc without one.
+  bool Invoke(long number, tVariant* result, std::vector<TValue>& params);
 
   TNativeLibrary& library_;
   TRecordingMemory& memory_;

@@ -1,10 +1,12 @@
 // Plays 1C:Enterprise on Linux against the Native API component, as a configuration calls it.
-//   pelarcom-native-host LIBRARY list     prints the object's properties and methods in both languages
+//   pelarcom-native-host LIBRARY list     prints the component's name, its classes, and each object's
+//                                          properties and methods in both languages
 //   pelarcom-native-host LIBRARY receipt TABLES [NETNUM]
 //       prints a sale, a return and an empty receipt from the receipt tables in TABLES on the
 //       register of port 1, reads its journal, clock and serial number and frees the port; prints
 //       "N passed, N failed" and ends with 0 only when every step and every memory check passed
 #include "NativeHost.h"
+#include "hostapi/AddInIdentity.h"
 #include "platform/CodePage.h"
 
 #include <cstdio>
@@ -123,7 +125,7 @@ class TReceiptRun {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || (std::string(argv[2]) == "receipt" && argc < 4)) {
+  if (argc < 3 || (std::string(argv[2]) != "list" && (std::string(argv[2]) != "receipt" || argc < 4))) {
     std::fprintf(stderr, "usage: pelarcom-native-host LIBRARY list | receipt TABLES [NETNUM]\n");
     return 2;
   }
@@ -139,30 +141,48 @@ int main(int argc, char** argv) {
   TRecordingMemory memory;
   TRecordingConnection host;
   int rc = 0;
+  if (mode == "list") {
+    // The bundle's name is the identity's; every class the library lists is made and listed.
+    std::printf("Component: %s\n", identity::NativeComponent);
+    const std::u16string names = library.GetClassNames() ? library.GetClassNames() : u"";
+    std::printf("Classes: %s\n", Utf8(names).c_str());
+    for (std::size_t from = 0; from <= names.size();) {
+      std::size_t bar = names.find(u'|', from);
+      if (bar == std::u16string::npos) bar = names.size();
+      const std::u16string name = names.substr(from, bar - from);
+      from = bar + 1;
+      TComponent obj(library, memory, name.c_str());
+      if (!obj.Object()) {
+        std::printf("GetClassObject made no %s object\n", Utf8(name).c_str());
+        rc = 2;
+        continue;
+      }
+      obj.Init(host.Handle());
+      obj.SetMemManager(&memory);
+      std::printf("\nClass: %s\n", Utf8(name).c_str());
+      List(obj);
+      obj.Done();
+    }
+    return rc;
+  }
   {
-    TComponent obj(library, memory, library.GetClassNames());
+    const std::u16string name = ClassName(identity::Pelarcom);
+    TComponent obj(library, memory, name.c_str());
     if (!obj.Object()) {
-      std::printf("GetClassObject made no %s object\n", Utf8(library.GetClassNames()).c_str());
+      std::printf("GetClassObject made no %s object\n", Utf8(name).c_str());
       return 2;
     }
     const bool init = obj.Init(host.Handle());
     obj.SetMemManager(&memory);
-    if (mode == "receipt") {
-      Check(init && obj.GetInfo() == 2000, "Init");
-      Check(obj.Extension() == u"PelarcomExtension", "RegisterExtensionAs");
-      TReceiptRun(obj, host).Run(cp::Utf8ToUtf16(argv[3]), argc > 4 ? std::atol(argv[4]) : 0);
-    } else {
-      rc = List(obj);
-    }
+    Check(init && obj.GetInfo() == 2000, "Init");
+    Check(obj.Extension() == u"PelarcomExtension", "RegisterExtensionAs");
+    TReceiptRun(obj, host).Run(cp::Utf8ToUtf16(argv[3]), argc > 4 ? std::atol(argv[4]) : 0);
     obj.Done();
-    if (mode == "receipt") Check(obj.Destroy() == 0, "DestroyObject");
+    Check(obj.Destroy() == 0, "DestroyObject");
   }
-  if (mode == "receipt") {
-    Check(memory.foreign == 0 && memory.componentFrees == 0 && memory.Outstanding() == 0,
-          "every text came from 1C's memory manager and went back; the component freed none (" +
-              std::to_string(memory.allocations) + " blocks)");
-    std::printf("%d passed, %d failed\n", g_passed, g_failed);
-    rc = g_failed == 0 ? 0 : 1;
-  }
-  return rc;
+  Check(memory.foreign == 0 && memory.componentFrees == 0 && memory.Outstanding() == 0,
+        "every text came from 1C's memory manager and went back; the component freed none (" +
+            std::to_string(memory.allocations) + " blocks)");
+  std::printf("%d passed, %d failed\n", g_passed, g_failed);
+  return g_failed == 0 ? 0 : 1;
 }

@@ -1,10 +1,12 @@
-// libpelarcom.so as 1C:Enterprise on Linux loads it: the exports, the objects, every answer of
+// libpelarcom.so as 1C:Enterprise on Linux loads it: the exports, the two objects, every answer of
 // the receipt-online object's tables (the same tables the object's own tests and the COM host
-// run), where the returned memory comes from, and what bad input gets.
+// run), the fiscal-register object's answers (shared with the COM host), where the returned
+// memory comes from, and what bad input gets.
 #include "NativeHost.h"
 #include "addin/tests/PelarcomAnswers.h"
 #include "hostapi/tests/ValuePrinter.h"
 #include "platform/CodePage.h"
+#include "tests/hosts/FiscalAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +76,10 @@ TEST(NativeLibrary, AnswersWhatTheHostAsksBeforeAnyObject) {
   EXPECT_EQ(lib.SetPlatformCapabilities(kAppCapabilitiesLast), kAppCapabilitiesLast);
   EXPECT_EQ(lib.SetPlatformCapabilities(1), kAppCapabilitiesLast);
   ASSERT_NE(lib.GetClassNames(), nullptr);
-  EXPECT_EQ(std::u16string(lib.GetClassNames()), u"Pelarcom");
+  EXPECT_EQ(std::u16string(lib.GetClassNames()), u"Pelarcom|DIDIZ1I1Z");
   // The library's own functions stay inside it.
-  EXPECT_EQ(lib.Symbol("_Z15NativeClassNamev"), nullptr);
+  EXPECT_EQ(lib.Symbol("_Z9ClassNameRK14TClassIdentity"), nullptr);
+  EXPECT_EQ(lib.Symbol("_Z15AddInClassNamesv"), nullptr);
 }
 
 TEST(NativeLibrary, ObjectsAreMadeByTheirNameOnlyAndDestroyedByTheLibrary) {
@@ -113,7 +116,7 @@ struct NativeObject : ::testing::TestWithParam<TOrder> {
     TNativeLibrary& lib = *g_env->library;
     lib.GetAttachType();
     lib.SetPlatformCapabilities(kAppCapabilitiesLast);
-    obj = std::make_unique<TComponent>(lib, memory, lib.GetClassNames());
+    obj = std::make_unique<TComponent>(lib, memory, u"Pelarcom");
     ASSERT_NE(obj->Object(), nullptr);
     if (GetParam() == TOrder::InitFirst) {
       ASSERT_TRUE(obj->Init(host.Handle()));
@@ -535,6 +538,84 @@ TEST_F(NativeObjectAlone, TwoObjectsLiveSideBySide) {
   EXPECT_EQ(second.Prop(4), TValue::Int(0));
   second.Done();
   EXPECT_EQ(second.Destroy(), 0);
+}
+
+// ---- The fiscal-register object ----------------------------------------------------------------
+
+// The object as the shared table of answers sees it, through the component's slots.
+class THostedComponent : public IHostedObject {
+ public:
+  explicit THostedComponent(TComponent& obj) : obj_(obj) {}
+  std::u16string Extension() override { return obj_.Extension(); }
+  long NProps() override { return obj_.GetNProps(); }
+  long NMethods() override { return obj_.GetNMethods(); }
+  long FindMethod(const std::u16string& name) override { return obj_.FindMethod(name.c_str()); }
+  std::u16string MethodName(long number, long alias) override { return obj_.MethodName(number, alias); }
+  long NParams(long number) override { return obj_.GetNParams(number); }
+  bool HasRetVal(long number) override { return obj_.HasRetVal(number); }
+  bool CallAsProc(long number, std::vector<TValue>& params) override { return obj_.Proc(number, params); }
+  bool CallAsFunc(long number, std::vector<TValue>& params, TValue& result) override {
+    bool ok = false;
+    result = obj_.Func(number, params, ok);
+    return ok;
+  }
+
+ private:
+  TComponent& obj_;
+};
+
+struct NativeFiscal : ::testing::Test {
+  TRecordingMemory memory;
+  TRecordingConnection host;
+  TComponent obj{*g_env->library, memory, u"DIDIZ1I1Z"};
+
+  void SetUp() override {
+    ASSERT_NE(obj.Object(), nullptr);
+    ASSERT_TRUE(obj.SetMemManager(&memory));
+    ASSERT_TRUE(obj.Init(host.Handle()));
+    EXPECT_EQ(obj.GetInfo(), 2000);
+  }
+  void TearDown() override {
+    obj.Done();
+    EXPECT_EQ(obj.Destroy(), 0);
+    EXPECT_EQ(memory.foreign, 0);
+    EXPECT_EQ(memory.componentFrees, 0);
+    EXPECT_EQ(memory.Outstanding(), 0u);
+    EXPECT_EQ(host.otherCalls, 0);
+  }
+};
+
+TEST_F(NativeFiscal, AnswersAsThroughCom) {
+  THostedComponent hosted(obj);
+  CheckFiscalAnswers(hosted, [](bool ok, const std::string& what) {
+    EXPECT_TRUE(ok) << what;
+    return ok;
+  });
+  // Each refused call told the script why, in the object's name.
+  ASSERT_EQ(host.errors.size(), 2u);
+  for (const TAddError& e : host.errors) {
+    EXPECT_EQ(e.wcode, addin_e::Fail);
+    EXPECT_EQ(e.source, u"DIDIZ1I1Z");
+    EXPECT_NE(e.scode, 0);
+  }
+  EXPECT_EQ(host.errors[0].descr, u"Метод ЗакрытьЧек возвращает значение: вызовите его как функцию");
+  EXPECT_EQ(host.errors[1].descr, u"Нет метода с номером 14");
+}
+
+// The receipt-online object and the fiscal-register object share the library's port and context
+// and nothing else: each keeps its own error.
+TEST_F(NativeFiscal, LivesBesideTheReceiptOnlineObject) {
+  TComponent pelarcom{*g_env->library, memory, u"Pelarcom"};
+  ASSERT_TRUE(pelarcom.SetMemManager(&memory));
+  ASSERT_TRUE(pelarcom.Init(host.Handle()));
+  EXPECT_EQ(pelarcom.Extension(), u"PelarcomExtension");
+  std::vector<TValue> open{TValue::Text(u"1;9600;3"), TValue()};
+  bool ok = false;
+  EXPECT_EQ(obj.Func(2, open, ok), TValue::Bool(false));
+  EXPECT_TRUE(ok);
+  std::vector<TValue> none;
+  EXPECT_EQ(pelarcom.Func(10, none, ok), TValue::Int(0));  // GetFrErr
+  pelarcom.Done();
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ readelf -S "$work/libpelarcom.so" | grep -q '\.debug_' && fail "the ZIP's librar
   pass "the ZIP's library carries no debug information"
 
 listing=$(XDG_CONFIG_HOME="$work/config" "$host" "$work/libpelarcom.so" list 2>&1)
-grep -q '^Extension: PelarcomExtension$' <<<"$listing" && grep -q 'Methods (16)' <<<"$listing" &&
-  pass "loaded from the ZIP, the library serves the object" || { fail "loaded from the ZIP:"; echo "$listing"; }
+grep -q '^Classes: Pelarcom|DIDIZ1I1Z$' <<<"$listing" &&
+  grep -q '^Extension: PelarcomExtension$' <<<"$listing" && grep -q 'Methods (16)' <<<"$listing" &&
+  grep -q '^Extension: DIDIZ1I1Z$' <<<"$listing" && grep -q 'Methods (14)' <<<"$listing" &&
+  pass "loaded from the ZIP, the library serves both objects" || { fail "loaded from the ZIP:"; echo "$listing"; }
+# The bundle is named as the identity names the component.
+component=$(sed -n 's/^Component: //p' <<<"$listing")
+grep -q "<bundle xmlns=\"http://v8.1c.ru/8.2/addin/bundle\" name=\"$component\">" <<<"$manifest" &&
+  pass "MANIFEST.XML names the bundle $component" || fail "MANIFEST.XML does not name the bundle '$component'"
+
 exit $status

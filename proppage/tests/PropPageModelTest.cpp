@@ -7,11 +7,10 @@
 #include "driver/DeviceErrors.h"
 #include "driver/DriverContext.h"
 #include "driver/ZTV100KClass.h"
-#include "emulator/EmulatedLine.h"
-#include "emulator/RegisterModel.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellFolders.h"
+#include "testsupport/SwappableRegister.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +48,14 @@ struct TFakeView : IPropPageView {
   }
 };
 
-struct PropPage : ::testing::Test, TTraceFixtureOf<TDriverContext> {
+// One port on this machine, COM1, with the line behind it.
+struct PropPage : ::testing::Test, TTraceFixtureOf<TDriverContext>, TSwappableRegister {
   TFakeView view;
   TPropPageModel page{ctx, view};
   std::string dataFolder = dir.Path() + "/Roaming/Norvel/pelarcom";
   std::string iniPath = dataFolder + "/Pelarcom.ini";
-  std::unique_ptr<TEmulatedLine> line;
-  std::unique_ptr<TRegisterModel> reg;
-  std::vector<std::int32_t> portsOpened;
 
-  PropPage() {
+  PropPage() : TSwappableRegister(ctx, clock, "100K-1001", 1) {
     view.page = &page;
     ctx.AppDataLookup = [this](void*, std::string& folder) {
       folder = dir.Path() + "/Roaming";
@@ -67,25 +64,9 @@ struct PropPage : ::testing::Test, TTraceFixtureOf<TDriverContext> {
     std::string pathDBF;
     PrepareDataFolder(ctx, nullptr, pathDBF);  // as the add-in object's Init leaves it
     ctx.TraceFolder = dir.Path() + "/";
-    UseRegister("100K-1001");
-    // One port on this machine, COM1, with the line behind it.
-    ctx.PortOpener = [this](std::int32_t number, std::string& error) -> std::unique_ptr<ISerialPort> {
-      portsOpened.push_back(number);
-      if (number != 1) {
-        error = "no such port";
-        return nullptr;
-      }
-      return line->Open(error);
-    };
   }
   ~PropPage() override { ctx.Port.reset(); }
 
-  void UseRegister(const std::string& profile) {
-    ctx.Port.reset();
-    line = std::make_unique<TEmulatedLine>(clock);
-    reg = std::make_unique<TRegisterModel>(clock, FindProfile(profile));
-    line->Attach(*reg);
-  }
   void WriteIni(const std::string& body) {
     ASSERT_TRUE(fs::ReplaceFileContents(iniPath, "[" + settings::Section() + "]\r\n" + body));
   }

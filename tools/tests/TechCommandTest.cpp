@@ -160,7 +160,7 @@ TEST_F(Tech, AFailureEndsTheRunWithTheDriversCodeAndText) {
   };
   for (const TFailure& c : cases) {
     UseRegister("100K-1001");
-    ctx.PortOpener = [this](std::int32_t, std::string& error) { return lineOwner->Open(error); };
+    ctx.PortOpener = [this](std::int32_t, std::string& error) { return line().Open(error); };
     c.arrange(*this);
     const tech::TOutcome r = Run(c.words);
     EXPECT_EQ(r.ExitCode, 1) << c.what;

@@ -1,6 +1,6 @@
 #pragma once
 // The settings page's window: a dialog from the library's resources whose controls are laid out
-// in pixels from com/PropPageLayout.h, showing a TPropPageModel and handing it the user's actions.
+// in pixels from PropPageLayout.h, showing a TPropPageModel and handing it the user's actions.
 // Texts on screen are the model's Windows-1251 texts converted to Unicode, so Cyrillic shows
 // whatever the system's code page is.
 #include "proppage/PropPageModel.h"
@@ -13,7 +13,8 @@ struct TDriverContext;
 
 class TPropPageWindow final : private IPropPageView {
  public:
-  explicit TPropPageWindow(TDriverContext& ctx) : model_(ctx, *this) {}
+  // `module`: the library that holds the page's dialog template and owns its controls.
+  TPropPageWindow(TDriverContext& ctx, HMODULE module) : model_(ctx, *this), module_(module) {}
   ~TPropPageWindow();
   TPropPageWindow(const TPropPageWindow&) = delete;
   TPropPageWindow& operator=(const TPropPageWindow&) = delete;
@@ -52,6 +53,7 @@ class TPropPageWindow final : private IPropPageView {
   bool BrowseForFolder(const std::string& start, std::string& chosen) override;
 
   TPropPageModel model_;
+  HMODULE module_;
   HWND hwnd_ = nullptr;
   HFONT bold_ = nullptr;
   HBRUSH gray_ = nullptr, navy_ = nullptr;

@@ -1,6 +1,5 @@
 #include "PropPageWindow.h"
 
-#include "ComServer.h"
 #include "PropPageArt.h"
 #include "PropPageLayout.h"
 #include "platform/CodePage.h"
@@ -97,7 +96,7 @@ TPropPageWindow::~TPropPageWindow() {
 bool TPropPageWindow::Create(HWND parent, const RECT& place) {
   gray_ = CreateSolidBrush(kGray);
   navy_ = CreateSolidBrush(kNavy);
-  CreateDialogParamW(LibraryModule(), MAKEINTRESOURCEW(kPropPageDialog), parent, &TPropPageWindow::DialogProc,
+  CreateDialogParamW(module_, MAKEINTRESOURCEW(kPropPageDialog), parent, &TPropPageWindow::DialogProc,
                      reinterpret_cast<LPARAM>(this));
   if (!hwnd_) return false;
   MoveWindow(hwnd_, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
@@ -158,7 +157,7 @@ void TPropPageWindow::CreateControls() {
     HWND control = CreateWindowExW(kind.exStyle, kind.windowClass, text.c_str(),
                                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, place->left, place->top,
                                    place->width, height, hwnd_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kind.id)), LibraryModule(), nullptr);
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kind.id)), module_, nullptr);
     if (!control) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(kind.bold && bold_ ? bold_ : font), FALSE);
     if (place->grows) FitToText(control, *place, text);
