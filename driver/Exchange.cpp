@@ -4,6 +4,7 @@
 
 #include "Frame.h"
 #include "driver/DriverContext.h"
+#include "driver/RegisterLine.h"
 
 namespace {
 
@@ -37,13 +38,11 @@ bool TZTV100K::ExchangeAttempt(const TCommandSpec& c, const std::vector<std::uin
                                std::vector<std::uint8_t>* reply, std::size_t dataCount) {
   if (SelectRegister() != 1) return false;
   ISerialPort& p = Port();
-  p.Write(frame.data(), frame.size());
-  if (WaitInput(1, c.AckMs) < 1) return false;
-  std::uint8_t echo = 0;
-  if (p.Read(&echo, 1) != 1) return false;
-  if (echo != frame.back()) {
-    EchoMismatchSeen = true;
-    return false;
+  switch (TRegisterLine(p, *ctx_.Clock, kDriverWaitEnd).SendFrame(frame.data(), frame.size(), c.AckMs)) {
+    case TAckResult::Acknowledged: break;
+    case TAckResult::WrongEcho: EchoMismatchSeen = true; return false;
+    case TAckResult::NoEcho:
+    case TAckResult::Unread: return false;
   }
 
   // The whole reply, length byte first, is kept here: at most 255 data bytes and the check byte.

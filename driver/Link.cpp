@@ -1,10 +1,13 @@
-// The serial link: opening and closing the library's port, the ninth bit, the wait for input,
-// and the address phase that finds and selects the register on a shared line.
+// The driver's side of the serial link: opening and closing the library's port, and the search
+// that learns the register's number on a shared line, with their trace lines. The line itself (the
+// ninth bit, the waits, the address exchanges) is the link core's, in RegisterLine.h.
 #include "ZTV100KClass.h"
 
 #include "ClosedPort.h"
 #include "DeviceErrors.h"
+#include "driver/Deadline.h"
 #include "driver/DriverContext.h"
+#include "driver/RegisterLine.h"
 #include "context/Trace.h"
 #include "platform/CodePage.h"
 
@@ -12,10 +15,8 @@
 
 namespace {
 
-// Attempts per number while searching, and address exchanges while the register is busy.
+// Attempts per number while searching.
 constexpr int kSearchTries = 3;
-constexpr int kBusyAnswers = 50;
-constexpr std::uint32_t kAddressAnswerMs = 50;
 
 std::string DeviceName(std::int32_t number) { return "\\\\.\\COM" + std::to_string(number); }
 
@@ -67,76 +68,49 @@ void TZTV100K::CloseDevice() {
   Connected = false;
 }
 
-void TZTV100K::SetParity(TParity mode) {
-  ISerialPort& p = Port();
-  TLineSettings line;
-  p.GetLine(line);
-  line.Parity = mode;
-  p.SetLine(line);
-}
+void TZTV100K::SetParity(TParity mode) { TRegisterLine(Port(), *ctx_.Clock, kDriverWaitEnd).SetParity(mode); }
 
 std::uint32_t TZTV100K::WaitInput(std::uint32_t count, std::uint32_t timeoutMs) {
-  ISerialPort& p = Port();
-  const std::uint64_t start = ctx_.Clock->TickMs();
-  std::uint32_t seen = p.InputCount();
-  // Bounded by the time-out: each pass blocks in the port for the rest of the time at most.
-  while (seen < count) {
-    const std::uint64_t elapsed = ctx_.Clock->TickMs() - start;
-    if (elapsed > timeoutMs) break;
-    seen = p.WaitInput(count, static_cast<std::uint32_t>(timeoutMs - elapsed + 1));
-  }
-  return seen;
+  return TRegisterLine(Port(), *ctx_.Clock, kDriverWaitEnd).WaitInput(count, timeoutMs);
 }
 
 int TZTV100K::SelectRegister() {
-  ISerialPort& p = Port();
-  SetParity(TParity::Mark);
+  TRegisterLine line(Port(), *ctx_.Clock, kDriverWaitEnd);
+  line.SetParity(TParity::Mark);
   if (NetworkNumber == 255) {
     WriteTrace(ctx_, A("Поиск кассы..."));
     // Every number is probed: on a shared line the highest one that answers wins.
     for (std::uint8_t j = 0; j < 16; ++j) {
       for (int attempt = 0; attempt < kSearchTries; ++attempt) {
-        p.Purge(false);
-        p.Write(&j, 1);
-        if (WaitInput(1, kAddressAnswerMs) < 1) continue;
-        std::uint8_t answer = 0;
-        p.Read(&answer, 1);
-        if ((answer & 0x0F) == j) {
-          NetworkNumber = j;
-          WriteTrace(ctx_, A("Найдена касса с номером ") + std::to_string(j));
-          break;
-        }
+        if (!line.Probe(j)) continue;
+        NetworkNumber = j;
+        WriteTrace(ctx_, A("Найдена касса с номером ") + std::to_string(j));
+        break;
       }
     }
     if (NetworkNumber == 255) return -1;
   }
-  for (int exchange = 0; exchange < kBusyAnswers; ++exchange) {
-    p.Purge(false);
-    p.Write(&NetworkNumber, 1);
-    if (WaitInput(1, kAddressAnswerMs) < 1) {
+  const TSelection s = line.Select(NetworkNumber);
+  switch (s.Result) {
+    case TSelectResult::Selected: return 1;
+    case TSelectResult::Refused: return 0;
+    case TSelectResult::Silent:
       WriteTrace(ctx_, A("ERROR Касса не ответила на сетевой номер ") + std::to_string(NetworkNumber));
       return -1;
-    }
-    std::uint8_t answer = 0;
-    p.Read(&answer, 1);
-    if ((answer & 0x0F) != NetworkNumber) {
-      WriteTrace(ctx_, A("ERROR Ответила не та касса ") + std::to_string(NetworkNumber) + "<>" + std::to_string(answer));
+    case TSelectResult::OtherRegister:
+      WriteTrace(ctx_, A("ERROR Ответила не та касса ") + std::to_string(NetworkNumber) + "<>" + std::to_string(s.Answer));
       return -1;
-    }
-    if (answer & 0x80) return 0;
-    if (answer & 0x40) continue;  // busy: ask again at once
-    SetParity(TParity::Space);
-    return 1;
+    case TSelectResult::AlwaysBusy: return -1;
   }
   return -1;
 }
 
 bool TZTV100K::WaitSelectable(std::uint32_t timeoutMs) {
-  const std::uint64_t start = ctx_.Clock->TickMs();
-  // Bounded by the time-out; each pass costs at least the 1 ms pause.
+  const TDeadline deadline(*ctx_.Clock, timeoutMs, kDriverWaitEnd);
+  // Bounded by the deadline; each pass costs at least the 1 ms pause.
   for (;;) {
     ctx_.Clock->Sleep(1);
     if (SelectRegister() == 1) return true;
-    if (ctx_.Clock->TickMs() - start > timeoutMs) return false;
+    if (deadline.Expired()) return false;
   }
 }

@@ -2,6 +2,7 @@
 // transits, the discount, the header and end lines and the non-cash close.
 #include "ZTV100KClass.h"
 
+#include "Deadline.h"
 #include "DeviceErrors.h"
 #include "Frame.h"
 #include "Identification.h"
@@ -169,11 +170,11 @@ bool TZTV100K::CloseCreditCheckMK() {
 }
 
 bool TZTV100K::WaitForState(std::uint8_t state, std::uint32_t timeoutMs) {
-  const std::uint64_t start = ctx_.Clock->TickMs();
+  const TDeadline deadline(*ctx_.Clock, timeoutMs, kDriverWaitEnd);
   // Bounded by the time-out; a status exchange takes more than a millisecond of line time, so
   // the count of reads is a second bound should the clock stand still.
   for (std::uint32_t read = 0; read <= timeoutMs; ++read) {
-    if (ctx_.Clock->TickMs() - start > timeoutMs) return false;
+    if (deadline.Expired()) return false;
     TKKMStatus status;
     if (GetKKMStatus(status) && status.State == state) return true;
   }

@@ -9,12 +9,6 @@ constexpr int kDrainReads = 32;
 
 }  // namespace
 
-std::uint8_t LineCheckByte(const std::uint8_t* bytes, std::size_t count) {
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
-  return static_cast<std::uint8_t>(0xFF - (sum & 0xFF));
-}
-
 TLineAddrLink::TLineAddrLink(IClock& clock, TOpener opener) : clock_(clock), opener_(std::move(opener)) {}
 
 TLineAddrLink::~TLineAddrLink() { ClosePort(); }
@@ -36,43 +30,25 @@ bool TLineAddrLink::ClosePort() {
   return true;
 }
 
+TRegisterLine TLineAddrLink::Line() { return TRegisterLine(*port_, clock_, TDeadlineEnd::AtLimit); }
+
 bool TLineAddrLink::InputReady(std::uint32_t count, std::uint32_t ms) {
-  if (!port_) return false;
-  const std::uint64_t start = clock_.TickMs();
-  std::uint32_t seen = port_->InputCount();
-  // Bounded by `ms`: each pass blocks in the port for the rest of the time at most.
-  while (seen < count) {
-    const std::uint64_t elapsed = clock_.TickMs() - start;
-    if (elapsed >= ms) break;
-    seen = port_->WaitInput(count, static_cast<std::uint32_t>(ms - elapsed));
-  }
-  return seen >= count;
+  return port_ && Line().WaitInput(count, ms) >= count;
 }
 
 void TLineAddrLink::SetParity(TParity parity) {
-  if (!port_) return;
-  TLineSettings line;
-  port_->GetLine(line);
-  line.Parity = parity;
-  port_->SetLine(line);  // a pty reports failure for a parity it did set: not looked at
+  if (port_) Line().SetParity(parity);
 }
 
 int TLineAddrLink::SelectStation() {
   if (!port_) return -1;
-  SetParity(TParity::Mark);
-  for (int attempt = 0; attempt < kSelectTries; ++attempt) {
-    port_->Purge(false);
-    port_->Write(&Station, 1);
-    if (!InputReady(1, kAddressAnswerMs)) return -1;
-    std::uint8_t answer = 0;
-    if (port_->Read(&answer, 1) != 1) return -1;
-    if ((answer & 0x0F) != Station) return -1;
-    if (answer & 0x80) return 0;
-    if (answer & 0x40) continue;  // busy: ask again at once
-    SetParity(TParity::Space);
-    return 1;
+  TRegisterLine line = Line();
+  line.SetParity(TParity::Mark);
+  switch (line.Select(Station).Result) {
+    case TSelectResult::Selected: return 1;
+    case TSelectResult::Refused: return 0;
+    default: return -1;
   }
-  return -1;
 }
 
 bool TLineAddrLink::FindRegister() {
@@ -84,10 +60,12 @@ bool TLineAddrLink::FindRegister() {
 }
 
 bool TLineAddrLink::SendFrame(const std::uint8_t* frame, std::size_t size) {
-  port_->Write(frame, size);  // a short write shows as a missing echo
-  std::uint8_t echo = 0;
-  if (!InputReady(1, kAckMs)) return false;
-  if (port_->Read(&echo, 1) == 1 && echo == frame[size - 1]) return true;
+  switch (Line().SendFrame(frame, size, kAckMs)) {
+    case TAckResult::Acknowledged: return true;
+    case TAckResult::NoEcho: return false;
+    case TAckResult::Unread:
+    case TAckResult::WrongEcho: break;
+  }
   Drain();
   return false;
 }
@@ -106,7 +84,7 @@ bool TLineAddrLink::ReadRPZUByte(std::uint16_t address, std::uint8_t& value) {
   if (!port_) return false;
   std::uint8_t frame[6] = {0x04, kReadEeprom, static_cast<std::uint8_t>(address & 0xFF),
                            static_cast<std::uint8_t>(address >> 8), 0x01, 0};
-  frame[5] = LineCheckByte(frame, 5);
+  frame[5] = FrameChecksum(frame, 5);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     port_->Purge(false);
     if (SelectStation() != 1) continue;
@@ -115,7 +93,7 @@ bool TLineAddrLink::ReadRPZUByte(std::uint16_t address, std::uint8_t& value) {
     // a byte garbled on the line must not become the register's number on the screen.
     std::uint8_t reply[3] = {};
     if (InputReady(sizeof reply, kReplyMs) && port_->Read(reply, sizeof reply) == sizeof reply && reply[0] == 1 &&
-        reply[2] == LineCheckByte(reply, 2)) {
+        reply[2] == FrameChecksum(reply, 2)) {
       value = reply[1];
       return true;
     }
@@ -128,7 +106,7 @@ bool TLineAddrLink::WriteRPZUByte(std::uint16_t address, std::uint8_t value) {
   if (!port_) return false;
   std::uint8_t frame[7] = {0x05, kWriteEeprom, static_cast<std::uint8_t>(address & 0xFF),
                            static_cast<std::uint8_t>(address >> 8), 0x01, value, 0};
-  frame[6] = LineCheckByte(frame, 6);
+  frame[6] = FrameChecksum(frame, 6);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     port_->Purge(false);
     if (SelectStation() != 1) continue;

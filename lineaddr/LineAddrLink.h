@@ -1,7 +1,10 @@
 #pragma once
-// lineaddr's own serial routines: the driver's line settings and frame format, one station
-// number per selection, and the EEPROM byte read (0x16) and write (0x17) of the register.
-// One port for the whole program, open only while a command runs.
+// lineaddr's serial routines: the driver's link core (line settings, frame check byte, address
+// phase) with one station number per selection, waits of "up to" their time, and the EEPROM
+// byte read (0x16) and write (0x17) of the register. One port for the whole program, open only
+// while a command runs.
+#include "driver/Frame.h"
+#include "driver/RegisterLine.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 
@@ -18,10 +21,9 @@ class TLineAddrLink {
   // opens those only by their "\\.\COMn" name, which the platform gives every port.
   static constexpr int kFirstPort = 1;
   static constexpr int kLastPort = 99;
-  // Attempts of one EEPROM read or write, and address exchanges of one selection.
+  // Attempts of one EEPROM read or write.
   static constexpr int kAttempts = 5;
-  static constexpr int kSelectTries = 50;
-  static constexpr std::uint32_t kAddressAnswerMs = 50;
+  static constexpr std::uint32_t kAddressAnswerMs = TRegisterLine::kAddressAnswerMs;
   static constexpr std::uint32_t kAckMs = 300;
   static constexpr std::uint32_t kReplyMs = 300;
   // After a spoilt answer the rest of it is read away until the line is quiet this long.
@@ -59,6 +61,8 @@ class TLineAddrLink {
   std::uint8_t Station = 0;
 
  private:
+  // The open port as the link core drives it.
+  TRegisterLine Line();
   bool SendFrame(const std::uint8_t* frame, std::size_t size);
   void Drain();
 
@@ -67,5 +71,7 @@ class TLineAddrLink {
   std::unique_ptr<ISerialPort> port_;
 };
 
-// 255 minus the 8-bit sum of the bytes: the check byte of frames and replies.
-std::uint8_t LineCheckByte(const std::uint8_t* bytes, std::size_t count);
+// 255 minus the 8-bit sum of the bytes: the check byte of frames and replies, the driver's own.
+inline std::uint8_t LineCheckByte(const std::uint8_t* bytes, std::size_t count) {
+  return FrameChecksum(bytes, count);
+}

@@ -90,8 +90,3 @@ std::string SerialPortPath(std::int32_t number, const std::string& device = std:
 std::unique_ptr<ISerialPort> OpenSerialPort(std::int32_t number, std::string& errorText,
                                             const std::string& device = std::string());
 
-// Sets an opened port up for the register's line: 9600 baud, 8 data bits, no parity, 1 stop bit,
-// RTS handshake and DTR off, queues of 1024 bytes, reads that give up after 10 ms between bytes
-// and 100 ms + 20 ms a byte in all; then empties the queues and clears DTR. The results of the
-// set-up calls are not looked at: a port that refuses one still gets its chance to answer.
-void SetUpRegisterLine(ISerialPort& port);

@@ -6,6 +6,7 @@
 #include "driver/DriverContext.h"
 #include "driver/Journal.h"
 #include "driver/PurchaseBuffer.h"
+#include "driver/RegisterLine.h"
 #include "driver/ZTV100KClass.h"
 #include "platform/CodePage.h"
 
