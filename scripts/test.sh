@@ -1,19 +1,95 @@
 #!/bin/bash
 # Every test: native (plain and with sanitizers), the Windows builds (x64 under Wine, x86 built
 # and its exports checked), and the bounded fuzz runs.
+#
+# The machine has few processors, so the stages are ordered by what they hold: a build keeps
+# every processor busy, while the Wine tests and the real-time tests mostly wait on the register
+# emulator, Wine's server and the virtual display. Those waiting stages run beside a build; two
+# builds never run at once. Each build makes only what its stage runs. At the end a table gives
+# every stage's wall time and the processor time it used (its own and its children's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 
 jobs=$(nproc)
-for preset in linux linux-asan mingw-x64 mingw-x86; do
-  echo "=== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
-done
+logs=build/test-logs
+mkdir -p "$logs"
+: >"$logs/stages.tsv"
+run_start=$(date +%s.%N)
+failed=0
+since() { awk -v t0="$1" -v t1="$(date +%s.%N)" 'BEGIN { printf "%.0f", t1 - t0 }'; }
 
-if [ -x dbf/fuzz/run_fuzz.sh ] || [ -f dbf/fuzz/run_fuzz.sh ]; then
-  echo "=== fuzz"
-  bash dbf/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}"
-fi
+# stage NAME COMMAND...: runs COMMAND, then records its wall and processor seconds.
+stage() {
+  local name=$1
+  shift
+  local t0 rc=0
+  t0=$(date +%s.%N)
+  echo "=== $name"
+  (
+    set +e
+    "$@"
+    rc=$?
+    times >"$logs/$name.times"
+    exit $rc
+  ) || rc=$?
+  local cpu
+  cpu=$(awk '{ for (i = 1; i <= NF; i++) { split($i, p, /[ms]/); s += p[1] * 60 + p[2] } } END { printf "%.0f", s }' \
+    "$logs/$name.times" 2>/dev/null || echo "?")
+  printf '%s\t%s\t%s\t%s\n' "$name" "$(since "$t0")" "$cpu" "$rc" >>"$logs/stages.tsv"
+  [ $rc -eq 0 ] || failed=1
+  return 0
+}
+
+# beside NAME COMMAND...: the stage runs in the background, its output kept in its log until
+# `collect NAME` prints it. A failed stage does not stop the run: every stage runs, the table
+# shows which failed, and the run then fails.
+declare -A beside_pid=()
+beside() {
+  local name=$1
+  shift
+  stage "$name" "$@" >"$logs/$name.log" 2>&1 &
+  beside_pid[$name]=$!
+}
+collect() {
+  local name=$1
+  wait "${beside_pid[$name]}" || true
+  cat "$logs/$name.log"
+  grep -q "^$name	[^	]*	[^	]*	0\$" "$logs/stages.tsv" || failed=1
+}
+
+print_stages() {
+  echo
+  echo "Stage times (seconds; processor = user + system of the stage and its children):"
+  printf '  %-28s %8s %10s %s\n' stage wall processor result
+  while IFS=$'\t' read -r name wall cpu rc; do
+    printf '  %-28s %8s %10s %s\n' "$name" "$wall" "$cpu" "$([ "$rc" = 0 ] && echo ok || echo "FAILED ($rc)")"
+  done <"$logs/stages.tsv"
+  printf '  %-28s %8s\n' "whole run" "$(since "$run_start")"
+}
+trap print_stages EXIT
+
+stage install bash scripts/install-deps.sh
+stage configure bash -c 'for p in linux linux-asan mingw-x64 mingw-x86; do cmake --preset "$p" >/dev/null || exit 1; done'
+
+# The Wine tests wait most of their time; they run from the first build to the last. The release
+# bundle's test comes after the builds, since it builds (and reconfigures) the native and x86
+# folders itself.
+stage build-mingw-x64 cmake --build --preset mingw-x64 -j "$jobs"
+beside test-mingw-x64 ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_under_wine$'
+
+stage build-linux cmake --build --preset linux -j "$jobs"
+beside test-linux ctest --preset linux -j "$jobs"
+stage build-linux-asan cmake --build --preset linux-asan -j "$jobs"
+# The x86 build: what ships, and the check of its exports and imports.
+stage build-mingw-x86 cmake --build --preset mingw-x86 -j "$jobs" --target ztv_shipped
+collect test-linux
+beside test-linux-asan ctest --preset linux-asan -j "$jobs"
+stage test-mingw-x86 ctest --preset mingw-x86 -j "$jobs"
+collect test-mingw-x64
+stage test-release-bundle ctest --preset mingw-x64 -R '^release_bundle_under_wine$'
+collect test-linux-asan
+
+# The fuzz targets last, alone, each with a processor to itself for its whole time.
+stage fuzz bash dbf/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}"
+
+exit $failed
