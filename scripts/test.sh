@@ -80,13 +80,16 @@ beside test-mingw-x64 ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_un
 stage build-linux cmake --build --preset linux -j "$jobs"
 beside test-linux ctest --preset linux -j "$jobs"
 stage build-linux-asan cmake --build --preset linux-asan -j "$jobs"
+collect test-linux
+# The sanitizer tests spend most of their time in the real-time tests, which run one at a time:
+# the last builds go beside them.
+beside test-linux-asan ctest --preset linux-asan -j "$jobs"
 # The x86 build: what ships, and the check of its exports and imports.
 stage build-mingw-x86 cmake --build --preset mingw-x86 -j "$jobs" --target ztv_shipped
-collect test-linux
-beside test-linux-asan ctest --preset linux-asan -j "$jobs"
 stage test-mingw-x86 ctest --preset mingw-x86 -j "$jobs"
 collect test-mingw-x64
 stage test-release-bundle ctest --preset mingw-x64 -R '^release_bundle_under_wine$'
+stage build-fuzz bash -c 'cmake --preset linux-fuzz >/dev/null && cmake --build --preset linux-fuzz -j "$1" --target ztv_fuzzers' - "$jobs"
 collect test-linux-asan
 
 # The fuzz targets last, alone, each with a processor to itself for its whole time.
