@@ -1,6 +1,7 @@
 #include "FileLock.h"
 
 #include "Clock.h"
+#include "Deadline.h"
 #include "FileSystem.h"
 
 #include <cerrno>
@@ -17,15 +18,15 @@ TFileLock::TFileLock(const std::string& path, std::uint32_t timeoutMs) {
   fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return;
   IClock& clock = SystemClock();
-  const std::uint64_t start = clock.TickMs();
-  // Bounded by the time-out: every pass that does not get the lock sleeps first.
+  const TDeadline deadline(clock, timeoutMs, TDeadlineEnd::AtLimit);
+  // Bounded by the deadline: every pass that does not get the lock sleeps first.
   for (;;) {
     if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
       held_ = true;
       return;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) break;
-    if (clock.TickMs() - start >= timeoutMs) break;
+    if (deadline.Expired()) break;
     clock.Sleep(kRetryMs);
   }
   close(fd_);

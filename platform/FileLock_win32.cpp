@@ -1,6 +1,7 @@
 #include "FileLock.h"
 
 #include "Clock.h"
+#include "Deadline.h"
 
 #include <windows.h>
 
@@ -14,8 +15,8 @@ TFileLock::TFileLock(const std::string& path, std::uint32_t timeoutMs) {
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   IClock& clock = SystemClock();
-  const std::uint64_t start = clock.TickMs();
-  // Bounded by the time-out: every pass that does not get the lock sleeps first.
+  const TDeadline deadline(clock, timeoutMs, TDeadlineEnd::AtLimit);
+  // Bounded by the deadline: every pass that does not get the lock sleeps first.
   for (;;) {
     OVERLAPPED at{};
     if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
@@ -23,7 +24,7 @@ TFileLock::TFileLock(const std::string& path, std::uint32_t timeoutMs) {
       held_ = true;
       return;
     }
-    if (clock.TickMs() - start >= timeoutMs) break;
+    if (deadline.Expired()) break;
     clock.Sleep(kRetryMs);
   }
   CloseHandle(h);

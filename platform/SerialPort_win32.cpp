@@ -15,6 +15,7 @@
 #include "SerialPort.h"
 
 #include "Clock.h"
+#include "Deadline.h"
 #include "SystemMessage.h"
 
 #include <windows.h>
@@ -123,19 +124,18 @@ class TComPort : public ISerialPort {
 
   std::uint32_t WaitInput(std::uint32_t count, std::uint32_t timeoutMs) override {
     IClock& clock = SystemClock();  // millisecond steps, not the 10-16 ms of GetTickCount64
-    const std::uint64_t start = clock.TickMs();
-    // Bounded by the time-out: each pass blocks in one read for one step at most.
+    const TDeadline deadline(clock, timeoutMs, TDeadlineEnd::AtLimit);
+    // Bounded by the deadline: each pass blocks in one read for one step at most.
     for (;;) {
       const std::uint32_t seen = InputCount();
       const std::size_t before = held_.size();
       if (before >= count) return seen;
-      const std::uint64_t elapsed = clock.TickMs() - start;
       // Bytes already in the system's queue are taken at once, whatever the time-outs, so that
       // the Read that follows finds them here.
       if (seen < count) {
-        if (elapsed >= timeoutMs) return seen;
-        const std::uint64_t step = std::min<std::uint64_t>(timeoutMs - elapsed, kStepMs);
-        if (!LendReadTimeouts(static_cast<DWORD>(step))) return SleepOut(elapsed, timeoutMs);
+        const std::uint32_t rest = deadline.RemainingMs();
+        if (rest == 0) return seen;
+        if (!LendReadTimeouts(static_cast<DWORD>(std::min<std::uint64_t>(rest, kStepMs)))) return SleepOut(deadline);
       }
       // One read for every byte still missing beyond those held; it returns what came in time
       // (a time-out is no failure).
@@ -144,7 +144,7 @@ class TComPort : public ISerialPort {
       DWORD got = 0;
       const bool read = ReadFile(h_, &held_[before], missing, &got, nullptr) != 0;
       held_.resize(before + got);
-      if (!read) return SleepOut(clock.TickMs() - start, timeoutMs);
+      if (!read) return SleepOut(deadline);
       if (got == missing) return InputCount();
     }
   }
@@ -216,8 +216,8 @@ class TComPort : public ISerialPort {
 
   // A port that refuses the wait's time-outs or its read cannot be waited on; the rest of the
   // time is slept instead, so that no caller spins on it. Returns the input count then.
-  std::uint32_t SleepOut(std::uint64_t elapsed, std::uint32_t timeoutMs) {
-    if (elapsed < timeoutMs) ::Sleep(static_cast<DWORD>(timeoutMs - elapsed));
+  std::uint32_t SleepOut(const TDeadline& deadline) {
+    if (const std::uint32_t rest = deadline.RemainingMs()) ::Sleep(static_cast<DWORD>(rest));
     return InputCount();
   }
 

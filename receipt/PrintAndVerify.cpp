@@ -4,6 +4,7 @@
 #include "Check.h"
 
 #include "FixedPoint.h"
+#include "driver/Deadline.h"
 #include "driver/DeviceErrors.h"
 #include "driver/PurchaseBuffer.h"
 #include "driver/Status.h"
@@ -198,12 +199,12 @@ bool TCheck::WaitForPrintingEnd(std::uint32_t firstProbeMs) {
   TDriverContext& ctx = device_.Context();
   // The register does not answer while it prints; the probes' failures are no news for the log.
   TTracePause pause(ctx);
-  const std::uint64_t limit = static_cast<std::uint64_t>((Count() - 1) * kPrintPerSaleMs + kPrintBaseMs);
-  const std::uint64_t start = ctx.Clock->TickMs();
-  // Bounded by the limit: every pass sleeps first.
+  const TDeadline deadline(*ctx.Clock, static_cast<std::uint32_t>((Count() - 1) * kPrintPerSaleMs + kPrintBaseMs),
+                           kDriverWaitEnd);
+  // Bounded by the deadline: every pass sleeps first.
   for (std::uint32_t pause = firstProbeMs;; pause = kPrintProbeMs) {
     ctx.Clock->Sleep(pause);
-    if (ctx.Clock->TickMs() - start > limit) return false;
+    if (deadline.Expired()) return false;
     std::vector<std::uint8_t> b;
     if (device_.ReadOZU(0, 1, b)) return true;
   }
