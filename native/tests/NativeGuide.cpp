@@ -181,7 +181,7 @@ std::string Show(const TValue& v) {
 class TGuideRun {
  public:
   TGuideRun(TNativeLibrary& library, std::map<std::string, std::string>& texts)
-      : library_(library), texts_(texts), types_(library, memory_, host_) {}
+      : texts_(texts), types_(library, memory_, host_) {}
   ~TGuideRun() { End(); }
 
   // Nothing loaded and no object left: a new chapter, or the run's end.
@@ -401,7 +401,6 @@ class TGuideRun {
     return known && ok && (!s.HasExpected || Matches(result, s.Expected));
   }
 
-  TNativeLibrary& library_;
   std::map<std::string, std::string>& texts_;
   TRecordingMemory memory_;
   TRecordingConnection host_;
