@@ -37,7 +37,7 @@ TTableLayout ReadTableLayout(TTableFile& file) {
     // A name of 11 bytes without its NUL is taken whole rather than running into the type letter.
     const void* nul = std::memchr(d, 0, 11);
     const std::size_t nameLen = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - d) : 11;
-    f.Name = cp::AnsiToOem(std::string(reinterpret_cast<const char*>(d), nameLen));
+    f.Name = cp::AnsiToOem866(std::string(reinterpret_cast<const char*>(d), nameLen));
     f.Type = static_cast<char>(d[11]);
     f.Length = d[16];
     f.Decimals = d[17];

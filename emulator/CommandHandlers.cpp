@@ -4,6 +4,7 @@
 
 #include "PrintOutHandlers.h"
 #include "ReceiptDialogue.h"
+#include "ReceiptPrinter.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -26,8 +27,6 @@ TCommandOutcome WriteMemory(TRegisterModel::TMemory& memory, const TPayload& p) 
   for (std::size_t i = 0; i < p[2]; ++i) memory[static_cast<std::uint16_t>(address + i)] = p[3 + i];
   return {};
 }
-
-std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
 
 }  // namespace
 

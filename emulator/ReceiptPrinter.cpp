@@ -48,9 +48,9 @@ std::int64_t AdjustmentCents(const TReceiptDialogue& d) {
   return sum;
 }
 
-std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
-
 }  // namespace
+
+std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
 
 std::string MoneyText(std::int64_t cents) { return Digits(cents, 2); }
 

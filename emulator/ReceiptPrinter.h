@@ -21,3 +21,6 @@ void RecordReceipt(TRegisterModel& model);
 
 // Hundredths as "123.45" ("-6.89" below zero).
 std::string MoneyText(std::int64_t cents);
+
+// Two decimal digits in one byte, as the register keeps its clock and its journal's times.
+std::uint8_t Bcd(int value);

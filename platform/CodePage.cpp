@@ -195,7 +195,7 @@ std::string WinToDos(std::string_view text) {
   return out;
 }
 
-std::string AnsiToOem(std::string_view text) {
+std::string AnsiToOem866(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
     const auto b = static_cast<std::uint8_t>(c);

@@ -36,7 +36,7 @@ std::string WinToDos(std::string_view text);
 
 // The system's full ANSI-to-OEM conversion (1251 to 866) as Windows' CharToOem does it for a
 // Russian system: characters without an OEM byte become '?'. Used for dBase field names.
-std::string AnsiToOem(std::string_view text);
+std::string AnsiToOem866(std::string_view text);
 
 }  // namespace cp
 

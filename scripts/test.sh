@@ -5,7 +5,8 @@
 # The machine has few processors, so the stages are ordered by what they hold: a build keeps
 # every processor busy, while the Wine tests and the real-time tests mostly wait on the register
 # emulator, Wine's server and the virtual display. Those waiting stages run beside a build; two
-# builds never run at once. Each build makes only what its stage runs. At the end a table gives
+# builds never run at once. Each build makes only what its stage runs, in batches of sources
+# (the presets' unity builds), with the test sources unoptimised. At the end a table gives
 # every stage's wall time and the processor time it used (its own and its children's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,30 +70,30 @@ print_stages() {
 trap print_stages EXIT
 
 stage install bash scripts/install-deps.sh
-stage configure bash -c 'for p in linux linux-asan mingw-x64 mingw-x86; do cmake --preset "$p" >/dev/null || exit 1; done'
+# The Wine tests take their register emulator from the native build instead of building their own.
+stage configure bash -c 'for p in linux linux-asan mingw-x86; do cmake --preset "$p" >/dev/null || exit 1; done &&
+  cmake --preset mingw-x64 -DZTV_MACHINE_EMULATOR="$PWD/build/linux/emulator/ztv-emulator" >/dev/null'
 
-# The Wine tests wait most of their time; they run from the first build to the last. The release
-# bundle's test comes after the builds, since it builds (and reconfigures) the native and x86
-# folders itself.
-stage build-mingw-x64 cmake --build --preset mingw-x64 -j "$jobs"
-beside test-mingw-x64 ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_under_wine$'
-
+# The tests that wait run beside the next build: the native tests beside the x64 and sanitizer
+# builds, the Wine tests (the longest, mostly waiting on Wine and the emulator) from the x64 build
+# to the end. The two native test sets never overlap: their real-time tests share the machine's
+# pseudo-terminals and ports. The release bundle's test comes after the builds, since it builds
+# (and reconfigures) the native and x86 folders itself.
 stage build-linux cmake --build --preset linux -j "$jobs"
 beside test-linux ctest --preset linux -j "$jobs"
+stage build-mingw-x64 cmake --build --preset mingw-x64 -j "$jobs"
+beside test-mingw-x64 ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_under_wine$'
 stage build-linux-asan cmake --build --preset linux-asan -j "$jobs"
 collect test-linux
-# The sanitizer tests spend most of their time in the real-time tests, which run one at a time:
-# the last builds go beside them.
 beside test-linux-asan ctest --preset linux-asan -j "$jobs"
 # The x86 build: what ships, and the check of its exports and imports.
 stage build-mingw-x86 cmake --build --preset mingw-x86 -j "$jobs" --target ztv_shipped
 stage test-mingw-x86 ctest --preset mingw-x86 -j "$jobs"
+stage build-fuzz bash -c 'cmake --preset linux-fuzz >/dev/null && cmake --build --preset linux-fuzz -j "$1" --target ztv_fuzzers' - "$jobs"
+# The fuzz targets, two at a time, for their full time each, beside the tests still waiting.
+stage fuzz bash dbf/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}"
 collect test-mingw-x64
 stage test-release-bundle ctest --preset mingw-x64 -R '^release_bundle_under_wine$'
-stage build-fuzz bash -c 'cmake --preset linux-fuzz >/dev/null && cmake --build --preset linux-fuzz -j "$1" --target ztv_fuzzers' - "$jobs"
 collect test-linux-asan
-
-# The fuzz targets last, alone, each with a processor to itself for its whole time.
-stage fuzz bash dbf/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}"
 
 exit $failed

@@ -2,6 +2,7 @@
 // Windows-1251: the receipt tables 1C names, the data folder under the user's home, and names
 // Windows-1251 cannot hold.
 #include "addin/tests/DeviceFixture.h"
+#include "addin/tests/ReceiptTables.h"
 #include "dbf/tests/TestTable.h"
 #include "hostapi/AddInValue.h"
 #include "platform/CodePage.h"
@@ -18,10 +19,7 @@ using namespace pelarcom;
 using dbftest::TTable;
 namespace stdfs = std::filesystem;
 
-std::string Dos(const char* utf8) { return cp::WinToDos(A(utf8)); }
-
-TTable Body() { return TTable({{"NAME", 'C', 40}, {"PRICE", 'N', 12, 2}, {"KOLVO", 'N', 10, 3}, {"OTDEL", 'N', 2}}); }
-TTable Lines() { return TTable({{"NAME", 'C', 40}}); }
+using namespace receipttables;
 
 // The user's configuration folder for one test, as the desktop sets it; the old value comes back.
 class TConfigHome {

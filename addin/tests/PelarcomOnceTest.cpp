@@ -3,6 +3,7 @@
 // a total key it ignores, a register left waiting for its sanction, and a retry from a new object
 // (1C re-created it, or its process died and a new one started).
 #include "addin/tests/DeviceFixture.h"
+#include "addin/tests/ReceiptTables.h"
 #include "dbf/tests/TestTable.h"
 #include "driver/ZTV100KClass.h"
 #include "platform/CodePage.h"
@@ -21,9 +22,7 @@ using namespace pelarcom;
 using dbftest::TTable;
 using K = TRegisterModel::TOutage::TKind;
 
-std::string Dos(const char* utf8) { return cp::WinToDos(A(utf8)); }
-TTable Body() { return TTable({{"NAME", 'C', 40}, {"PRICE", 'N', 12, 2}, {"KOLVO", 'N', 10, 3}, {"OTDEL", 'N', 2}}); }
-TTable Lines() { return TTable({{"NAME", 'C', 40}}); }
+using namespace receipttables;
 
 // The receipt-online models, and whether their opening keys cancel a receipt the register holds.
 struct TModel {

@@ -1,6 +1,7 @@
 // The print methods of the receipt-online object: the receipt tables, the discount rules, the
 // traces, and what the emulated register puts on its paper tape.
 #include "addin/tests/DeviceFixture.h"
+#include "addin/tests/ReceiptTables.h"
 #include "dbf/tests/TestTable.h"
 #include "driver/ZTV100KClass.h"
 #include "platform/CodePage.h"
@@ -16,11 +17,7 @@ namespace {
 using namespace pelarcom;
 using dbftest::TTable;
 
-// Text in the DOS code page, as 1C writes the tables.
-std::string Dos(const char* utf8) { return cp::WinToDos(A(utf8)); }
-
-TTable Body() { return TTable({{"NAME", 'C', 40}, {"PRICE", 'N', 12, 2}, {"KOLVO", 'N', 10, 3}, {"OTDEL", 'N', 2}}); }
-TTable Lines() { return TTable({{"NAME", 'C', 40}}); }
+using namespace receipttables;
 
 struct PelarcomReceipt : PelarcomDevice {
   std::string tables = dir.Path() + "/tables";

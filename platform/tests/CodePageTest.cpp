@@ -84,9 +84,9 @@ TEST(CodePage, DosConversionTable) {
 }
 
 TEST(CodePage, AnsiToOemMatchesCp866) {
-  EXPECT_EQ(cp::AnsiToOem("NAME1"), "NAME1");
-  EXPECT_EQ(cp::AnsiToOem(A("ЦенаЁё")), "\x96\xA5\xAD\xA0\xF0\xF1");
-  EXPECT_EQ(cp::AnsiToOem("\x80"), "?");
+  EXPECT_EQ(cp::AnsiToOem866("NAME1"), "NAME1");
+  EXPECT_EQ(cp::AnsiToOem866(A("ЦенаЁё")), "\x96\xA5\xAD\xA0\xF0\xF1");
+  EXPECT_EQ(cp::AnsiToOem866("\x80"), "?");
 }
 
 }  // namespace

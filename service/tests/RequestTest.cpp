@@ -10,7 +10,7 @@ namespace {
 
 const std::string kLine = R"({"name":"Молоко","price":45.9,"quantity":1,"department":2})";
 
-std::string Sale(const std::string& lineJson = kLine, const std::string& extra = "") {
+std::string SaleRequest(const std::string& lineJson = kLine, const std::string& extra = "") {
   return R"({"kind":"sale","payment":"cash",)" + extra + R"("lines":[)" + lineJson + "]}";
 }
 
@@ -39,30 +39,30 @@ TEST(Request, RefusesWhatTheRegisterCouldNotBeGivenAsWritten) {
   const TCase cases[] = {
       {"not JSON", "{\"kind\":", "not valid JSON"},
       {"an empty body", "", "not valid JSON"},
-      {"trailing bytes", Sale() + "x", "not valid JSON"},
+      {"trailing bytes", SaleRequest() + "x", "not valid JSON"},
       {"invalid UTF-8", std::string("{\"kind\":\"sale\",\"lines\":[{\"name\":\"\xC0\xAF\"") + "}]}", "not valid JSON"},
       {"nested too deep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]", "nested deeper"},
-      {"a line holding an object", Sale(R"({"name":{"a":1},"price":1,"quantity":1,"department":1})"), "nested deeper"},
+      {"a line holding an object", SaleRequest(R"({"name":{"a":1},"price":1,"quantity":1,"department":1})"), "nested deeper"},
       {"a body that is an array", "[1]", "body: must be an object"},
       {"no kind", R"({"lines":[]})", "kind: missing"},
       {"an unknown kind", R"({"kind":"refund","lines":[]})", "kind: must be"},
-      {"an unknown field", Sale(kLine, R"("tip":1,)"), "tip: unknown field"},
+      {"an unknown field", SaleRequest(kLine, R"("tip":1,)"), "tip: unknown field"},
       {"a field twice", R"({"kind":"sale","kind":"sale","lines":[]})", "given twice"},
-      {"three decimals of a price", Sale(R"({"name":"x","price":1.005,"quantity":1,"department":1})"), "at most 2 decimal"},
-      {"four decimals of a quantity", Sale(R"({"name":"x","price":1,"quantity":1.0005,"department":1})"), "at most 3 decimal"},
-      {"a price out of range", Sale(R"({"name":"x","price":1000000000,"quantity":1,"department":1})"), "out of range"},
-      {"a huge integer", Sale(R"({"name":"x","price":1,"quantity":1,"department":99999999999999999999999})"), "out of range"},
-      {"an exponent", Sale(R"({"name":"x","price":1e2,"quantity":1,"department":1})"), "exponent"},
-      {"a fractional department", Sale(R"({"name":"x","price":1,"quantity":1,"department":1.5})"), "whole number"},
-      {"a price as text", Sale(R"({"name":"x","price":"1","quantity":1,"department":1})"), "must be a number"},
-      {"a missing price", Sale(R"({"name":"x","quantity":1,"department":1})"), "price: missing"},
-      {"a control character", Sale(R"({"name":"a\u0007b","price":1,"quantity":1,"department":1})"), "control"},
-      {"a line break", Sale(R"({"name":"a\nb","price":1,"quantity":1,"department":1})"), "control"},
-      {"a C1 control", Sale(R"({"name":"a\u0098b","price":1,"quantity":1,"department":1})"), "control"},
-      {"a character outside Windows-1251", Sale(R"({"name":"中","price":1,"quantity":1,"department":1})"), "code page"},
-      {"a name too long", Sale(R"({"name":")" + std::string(300, 'a') + R"(","price":1,"quantity":1,"department":1})"), "longer"},
-      {"four header lines", Sale(kLine, R"("header":["a","b","c","d"],)"), "at most 3"},
-      {"negative cash", Sale(kLine, R"("cash":-1,)"), "negative"},
+      {"three decimals of a price", SaleRequest(R"({"name":"x","price":1.005,"quantity":1,"department":1})"), "at most 2 decimal"},
+      {"four decimals of a quantity", SaleRequest(R"({"name":"x","price":1,"quantity":1.0005,"department":1})"), "at most 3 decimal"},
+      {"a price out of range", SaleRequest(R"({"name":"x","price":1000000000,"quantity":1,"department":1})"), "out of range"},
+      {"a huge integer", SaleRequest(R"({"name":"x","price":1,"quantity":1,"department":99999999999999999999999})"), "out of range"},
+      {"an exponent", SaleRequest(R"({"name":"x","price":1e2,"quantity":1,"department":1})"), "exponent"},
+      {"a fractional department", SaleRequest(R"({"name":"x","price":1,"quantity":1,"department":1.5})"), "whole number"},
+      {"a price as text", SaleRequest(R"({"name":"x","price":"1","quantity":1,"department":1})"), "must be a number"},
+      {"a missing price", SaleRequest(R"({"name":"x","quantity":1,"department":1})"), "price: missing"},
+      {"a control character", SaleRequest(R"({"name":"a\u0007b","price":1,"quantity":1,"department":1})"), "control"},
+      {"a line break", SaleRequest(R"({"name":"a\nb","price":1,"quantity":1,"department":1})"), "control"},
+      {"a C1 control", SaleRequest(R"({"name":"a\u0098b","price":1,"quantity":1,"department":1})"), "control"},
+      {"a character outside Windows-1251", SaleRequest(R"({"name":"中","price":1,"quantity":1,"department":1})"), "code page"},
+      {"a name too long", SaleRequest(R"({"name":")" + std::string(300, 'a') + R"(","price":1,"quantity":1,"department":1})"), "longer"},
+      {"four header lines", SaleRequest(kLine, R"("header":["a","b","c","d"],)"), "at most 3"},
+      {"negative cash", SaleRequest(kLine, R"("cash":-1,)"), "negative"},
       {"a return paid by card", R"({"kind":"return","payment":"card","lines":[)" + kLine + "]}", "only a sale"},
       {"a return with a discount", R"({"kind":"return","discount":5,"lines":[)" + kLine + "]}", "only a sale"},
       {"an empty receipt with lines", R"({"kind":"empty","lines":[)" + kLine + "]}", "no lines"},
@@ -83,13 +83,13 @@ TEST(Request, TheSameReceiptWrittenTwoWaysIsOneCanonicalText) {
     EXPECT_TRUE(svc::ParseReceiptRequest(body, r, why)) << why;
     return svc::CanonicalRequest(r);
   };
-  const std::string a = canonical(Sale(R"({"name":"Молоко","price":45.90,"quantity":1.000,"department":2})"));
+  const std::string a = canonical(SaleRequest(R"({"name":"Молоко","price":45.90,"quantity":1.000,"department":2})"));
   const std::string b = canonical(
       R"( { "lines" : [ {"department":2,"quantity":1,"price":45.9,"name":"\u041c\u043e\u043b\u043e\u043a\u043e"} ], )"
       R"("kind":"sale","payment":"cash","cash":0} )");
   EXPECT_EQ(a, b);
-  EXPECT_NE(a, canonical(Sale(R"({"name":"Молоко","price":45.91,"quantity":1,"department":2})")));
-  EXPECT_NE(a, canonical(Sale(kLine, R"("discount":1,)")));
+  EXPECT_NE(a, canonical(SaleRequest(R"({"name":"Молоко","price":45.91,"quantity":1,"department":2})")));
+  EXPECT_NE(a, canonical(SaleRequest(kLine, R"("discount":1,)")));
   // The canonical text is itself a request that reads back to itself.
   EXPECT_EQ(canonical(a), a);
 }

@@ -29,12 +29,7 @@ namespace {
 namespace stdfs = std::filesystem;
 const std::string kRoot = ZTV_SOURCE_DIR;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using guide::ReadText;
 
 std::vector<std::string> Chapters() {
   std::vector<std::string> out;

@@ -7,11 +7,19 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 namespace guide {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 bool operator==(const TCall& a, const TCall& b) {
   const bool method = a.Kind == TCallKind::Proc || a.Kind == TCallKind::Func;

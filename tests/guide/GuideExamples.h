@@ -82,6 +82,9 @@ struct TExample {
   std::string Code;
 };
 
+// The whole of a file, as bytes; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
 // The ```1c blocks of a Markdown text, in order.
 std::vector<TExample> ExtractExamples(const std::string& markdown, const std::string& fileName);
 // The plain ``` blocks of a Markdown text that load a Native API component

@@ -286,12 +286,7 @@ TEST(GuideTables, ReadsNameRowsAndMarksTheUnreadable) {
 
 // ---- the guide itself ----
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using guide::ReadText;
 
 std::vector<std::string> Files(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> out;

@@ -11,13 +11,13 @@ namespace {
 using fiscalanswers::kMethodCount;
 using fiscalanswers::kMethods;
 
-std::string Utf8(const std::u16string& text) { return cp::Utf16ToUtf8(text); }
+std::string TextUtf8(const std::u16string& text) { return cp::Utf16ToUtf8(text); }
 
-std::string Show(const TValue& v) {
+std::string ShowValue(const TValue& v) {
   switch (v.kind) {
     case TValue::Kind::Int: return std::to_string(v.i);
     case TValue::Kind::Bool: return v.b ? "true" : "false";
-    case TValue::Kind::Text: return "\"" + Utf8(v.text) + "\"";
+    case TValue::Kind::Text: return "\"" + TextUtf8(v.text) + "\"";
     case TValue::Kind::Empty: return "empty";
     default: return "a value of kind " + std::to_string(static_cast<int>(v.kind));
   }
@@ -28,7 +28,7 @@ std::string LastError(IHostedObject& obj) {
   std::vector<TValue> params{TValue()};
   TValue code;
   if (!obj.CallAsFunc(1, params, code) || code.kind != TValue::Kind::Int) return "GetLastError refused";
-  return std::to_string(code.i) + " " + (params[0].kind == TValue::Kind::Text ? Utf8(params[0].text) : Show(params[0]));
+  return std::to_string(code.i) + " " + (params[0].kind == TValue::Kind::Text ? TextUtf8(params[0].text) : ShowValue(params[0]));
 }
 
 const std::u16string kUnknownDevice = u"{00000000-0000-0000-0000-000000000000}";
@@ -53,7 +53,7 @@ void CheckFiscalAnswers(IHostedObject& obj, const TCheck& check) {
   check(obj.NMethods() == kMethodCount, std::to_string(kMethodCount) + " methods");
   for (long i = 0; i < kMethodCount; ++i) {
     const fiscalanswers::TMethodAnswer& m = kMethods[i];
-    const std::string name = std::to_string(i) + " " + Utf8(m.english);
+    const std::string name = std::to_string(i) + " " + TextUtf8(m.english);
     check(obj.FindMethod(m.english) == i && obj.FindMethod(m.russian) == i, "FindMethod finds " + name + " by both names");
     check(obj.MethodName(i, 0) == m.english && obj.MethodName(i, 1) == m.russian && obj.MethodName(i, 7) == m.russian,
           "GetMethodName " + name + ": English for alias 0, Russian for 1 and 7");
@@ -88,11 +88,11 @@ void CheckFiscalAnswers(IHostedObject& obj, const TCheck& check) {
     std::vector<TValue> params = c.params;
     TValue value;
     const bool taken = obj.CallAsFunc(c.method, params, value);
-    check(taken && value == c.value, std::string(c.what) + " -> " + (taken ? Show(value) : "refused"));
+    check(taken && value == c.value, std::string(c.what) + " -> " + (taken ? ShowValue(value) : "refused"));
     if (c.describedIn >= 0) {
       const TValue& d = params[c.describedIn];
-      check(d.kind == TValue::Kind::Text && Utf8(d.text) == c.description,
-            std::string(c.what) + ": describes itself as " + Show(d));
+      check(d.kind == TValue::Kind::Text && TextUtf8(d.text) == c.description,
+            std::string(c.what) + ": describes itself as " + ShowValue(d));
     }
     const std::string error = LastError(obj);
     check(error == c.error, std::string(c.what) + ": GetLastError " + error);
