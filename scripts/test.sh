@@ -74,26 +74,27 @@ stage install bash scripts/install-deps.sh
 stage configure bash -c 'for p in linux linux-asan mingw-x86; do cmake --preset "$p" >/dev/null || exit 1; done &&
   cmake --preset mingw-x64 -DZTV_MACHINE_EMULATOR="$PWD/build/linux/emulator/ztv-emulator" >/dev/null'
 
-# The tests that wait run beside the next build: the native tests beside the x64 and sanitizer
-# builds, the Wine tests (the longest, mostly waiting on Wine and the emulator) from the x64 build
-# to the end. The two native test sets never overlap: their real-time tests share the machine's
-# pseudo-terminals and ports. The release bundle's test comes after the builds, since it builds
-# (and reconfigures) the native and x86 folders itself.
+# The tests that wait run beside the builds that follow: the native tests (their real-time tests
+# wait on the emulator's pty and the service's socket) beside the sanitizer and Windows builds,
+# the Wine tests (the longest, mostly waiting on Wine and the emulator) from the x64 build to the
+# end. The two native test sets may overlap: each holds its own lock for its real-time tests, so
+# at most one of each runs at a time, and their services take ports at random. The fuzz targets
+# come when only the Wine tests still wait, so that each has a processor to itself. The release
+# bundle's test comes last, since it builds (and reconfigures) the native and x86 folders itself.
 stage build-linux cmake --build --preset linux -j "$jobs"
 beside test-linux ctest --preset linux -j "$jobs"
+stage build-linux-asan cmake --build --preset linux-asan -j "$jobs"
+beside test-linux-asan ctest --preset linux-asan -j "$jobs"
 stage build-mingw-x64 cmake --build --preset mingw-x64 -j "$jobs"
 beside test-mingw-x64 ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_under_wine$'
-stage build-linux-asan cmake --build --preset linux-asan -j "$jobs"
-collect test-linux
-beside test-linux-asan ctest --preset linux-asan -j "$jobs"
 # The x86 build: what ships, and the check of its exports and imports.
 stage build-mingw-x86 cmake --build --preset mingw-x86 -j "$jobs" --target ztv_shipped
 stage test-mingw-x86 ctest --preset mingw-x86 -j "$jobs"
 stage build-fuzz bash -c 'cmake --preset linux-fuzz >/dev/null && cmake --build --preset linux-fuzz -j "$1" --target ztv_fuzzers' - "$jobs"
-# The fuzz targets, two at a time, for their full time each, beside the tests still waiting.
+collect test-linux
+collect test-linux-asan
 stage fuzz bash dbf/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}"
 collect test-mingw-x64
 stage test-release-bundle ctest --preset mingw-x64 -R '^release_bundle_under_wine$'
-collect test-linux-asan
 
 exit $failed
