@@ -81,16 +81,18 @@ stage configure bash -c 'for p in linux linux-asan mingw-x86; do cmake --preset 
 # at most one of each runs at a time, and their services take ports at random. The fuzz targets
 # come when only the Wine tests still wait, so that each has a processor to itself. The release
 # bundle's test comes last, since it builds (and reconfigures) the native and x86 folders itself.
-stage build-linux cmake --build --preset linux -j "$jobs"
+# The builds run at a lower priority: a real-time test beside them gets a processor when it needs
+# one (the register's time-outs are real), and the build takes what is left.
+stage build-linux nice -n 10 cmake --build --preset linux -j "$jobs"
 beside test-linux ctest --preset linux -j "$jobs"
-stage build-linux-asan cmake --build --preset linux-asan -j "$jobs"
+stage build-linux-asan nice -n 10 cmake --build --preset linux-asan -j "$jobs"
 beside test-linux-asan ctest --preset linux-asan -j "$jobs"
-stage build-mingw-x64 cmake --build --preset mingw-x64 -j "$jobs"
+stage build-mingw-x64 nice -n 10 cmake --build --preset mingw-x64 -j "$jobs"
 beside test-mingw-x64 ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_under_wine$'
 # The x86 build: what ships, and the check of its exports and imports.
-stage build-mingw-x86 cmake --build --preset mingw-x86 -j "$jobs" --target ztv_shipped
+stage build-mingw-x86 nice -n 10 cmake --build --preset mingw-x86 -j "$jobs" --target ztv_shipped
 stage test-mingw-x86 ctest --preset mingw-x86 -j "$jobs"
-stage build-fuzz bash -c 'cmake --preset linux-fuzz >/dev/null && cmake --build --preset linux-fuzz -j "$1" --target ztv_fuzzers' - "$jobs"
+stage build-fuzz nice -n 10 bash -c 'cmake --preset linux-fuzz >/dev/null && cmake --build --preset linux-fuzz -j "$1" --target ztv_fuzzers' - "$jobs"
 collect test-linux
 collect test-linux-asan
 stage fuzz bash dbf/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}"

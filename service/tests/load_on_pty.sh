@@ -16,6 +16,12 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'stop_service; stop_emulator' EXIT
 
+# The load takes the machine's processors: the load test of another build folder (the plain and
+# the sanitizer build's tests may run at once) waits for this one to end, so that neither starves
+# the other's register past its time-outs.
+exec 9>"${TMPDIR:-/tmp}/ztv-service-load.lock"
+flock 9
+
 start_emulator "$emulator" "$work/emulator.out" --tape "$work/tape.txt" --print-ms 0 --print-line-ms 0 --byte-us 0 \
   --reaction-us 0 || exit 1
 start_service "$work/data" --short-pauses 50 || exit 1
