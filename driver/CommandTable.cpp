@@ -10,7 +10,7 @@ constexpr bool Abort = true, Clear = false, Each = true, Once = false;
 
 // Indexed by cmd::Id.
 constexpr std::array<TCommandSpec, cmd::Count> kCommands = {{
-    //  name                     code  frame ack  reply     verified ms    attempts abort  each   pause fromM  min
+    //  name                     code  frame ack  reply     verified ms    attempts   abort  each   pause fromM  min
     {"ReadOZU",                  0x06, 6,    150, R::Sized, true,    300,  Try::Link,  Abort, Once,  10,   false, 0},
     {"LockRegister",             0x0A, 4,    150, R::None,  false,   0,    Try::Link,  Abort, Each,  10,   false, 0},
     {"UnlockRegister",           0x0A, 4,    150, R::None,  false,   0,    Try::Link,  Abort, Each,  10,   false, 0},
