@@ -35,12 +35,7 @@ const TMethodInfo kMethods[kMethodCount] = {
     {u"GetTimeKKM,ПолучитьВремяККМ", 6, true},
 };
 
-int FindName(const char16_t* const* names, int count, const std::u16string& name) {
-  return FindRowByName(names, count, [](const char16_t* row) { return row; }, name);
-}
-
-int FindMethodName(const std::u16string& name) {
-  return FindRowByName(kMethods, kMethodCount, [](const TMethodInfo& row) { return row.names; }, name);
-}
+const TNameList kPropList{kPropCount, [](std::int32_t n) { return kPropNames[n]; }};
+const TNameList kMethodList{kMethodCount, [](std::int32_t n) { return kMethods[n].names; }};
 
 }  // namespace pelarcom

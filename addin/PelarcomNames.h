@@ -28,11 +28,10 @@ struct TMethodInfo {
 
 extern const char16_t* const kPropNames[kPropCount];
 extern const TMethodInfo kMethods[kMethodCount];
+// The two tables as the object lists them to its host.
+extern const TNameList kPropList;
+extern const TNameList kMethodList;
 
 using ::NameForAlias;
-
-// The entry whose English or Russian name equals `name` exactly (case-sensitive), or -1.
-int FindName(const char16_t* const* names, int count, const std::u16string& name);
-int FindMethodName(const std::u16string& name);
 
 }  // namespace pelarcom

@@ -19,20 +19,14 @@ using namespace pelarcom;
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFalse = 1;
-
-bool IsProp(std::int32_t n) { return n >= 0 && n < kPropCount; }
-bool IsMethod(std::int32_t n) { return n >= 0 && n < kMethodCount; }
 bool IsProcedure(std::int32_t n) { return n == mEnable || n == mDisable || n == mFreePort; }
-bool IsFunction(std::int32_t n) { return IsMethod(n) && !IsProcedure(n); }
 
 std::u16string Wide(const std::string& text1251) { return cp::Win1251ToUtf16(text1251); }
 std::string Narrow(const std::u16string& text) { return cp::Utf16ToWin1251(text); }
 
 }  // namespace
 
-TPelarcomObject::TPelarcomObject(TDriverContext& ctx) : ctx_(ctx) {}
+TPelarcomObject::TPelarcomObject(TDriverContext& ctx) : TAddInObject(identity::Pelarcom, kMethodList, kPropList), ctx_(ctx) {}
 TPelarcomObject::~TPelarcomObject() = default;
 
 // ---- Lifecycle ------------------------------------------------------------------------------
@@ -66,77 +60,12 @@ int TPelarcomObject::Done() {
   return kOk;
 }
 
-int TPelarcomObject::GetInfo(IParams& info) {
-  try {
-    info.Set(0, TValue::Text(u"1000"));
-  } catch (const EParamError&) {
-    return kFalse;
-  }
-  return kOk;
-}
-
 // ---- Names and counts -----------------------------------------------------------------------
-
-int TPelarcomObject::RegisterExtensionAs(std::u16string& name) {
-  name = identity::Pelarcom.Extension;
-  return kOk;
-}
-
-int TPelarcomObject::GetNProps(std::int32_t& count) {
-  count = kPropCount;
-  return kOk;
-}
-
-int TPelarcomObject::GetNMethods(std::int32_t& count) {
-  count = kMethodCount;
-  return kOk;
-}
-
-int TPelarcomObject::FindProp(const std::u16string& name, std::int32_t& number) {
-  number = FindName(kPropNames, kPropCount, name);
-  return number < 0 ? kFalse : kOk;
-}
-
-int TPelarcomObject::FindMethod(const std::u16string& name, std::int32_t& number) {
-  number = FindMethodName(name);
-  return number < 0 ? kFalse : kOk;
-}
-
-int TPelarcomObject::GetPropName(std::int32_t number, std::int32_t alias, std::u16string& name) {
-  name.clear();
-  if (!IsProp(number)) return kFalse;
-  name = NameForAlias(kPropNames[number], alias);
-  return kOk;
-}
-
-int TPelarcomObject::GetMethodName(std::int32_t number, std::int32_t alias, std::u16string& name) {
-  name.clear();
-  if (!IsMethod(number)) return kFalse;
-  name = NameForAlias(kMethods[number].names, alias);
-  return kOk;
-}
-
-int TPelarcomObject::IsPropReadable(std::int32_t number, std::int32_t& flag) {
-  if (!IsProp(number)) return kFalse;
-  flag = 1;
-  return kOk;
-}
-
-int TPelarcomObject::IsPropWritable(std::int32_t number, std::int32_t& flag) {
-  if (!IsProp(number)) return kFalse;
-  flag = 1;
-  return kOk;
-}
 
 int TPelarcomObject::GetNParams(std::int32_t number, std::int32_t& count) {
   count = 0;
   if (!IsMethod(number)) return kFalse;
   count = kMethods[number].params;
-  return kOk;
-}
-
-int TPelarcomObject::GetParamDefValue(std::int32_t, std::int32_t, TValue& value) {
-  value = TValue();
   return kOk;
 }
 
@@ -404,7 +333,7 @@ int TPelarcomObject::CallAsProc(std::int32_t number, IParams& params) {
 }
 
 int TPelarcomObject::CallAsFunc(std::int32_t number, TValue& result, IParams& params) {
-  if (!IsFunction(number)) return kFalse;
+  if (!IsMethod(number) || IsProcedure(number)) return kFalse;
   try {
     result = RunFunction(number, params);
   } catch (const std::exception& e) {

@@ -2,7 +2,7 @@
 // The receipt-online add-in object, as 1C:Enterprise sees it through its add-in interfaces, in
 // plain C++: the COM layer only translates values. Every answer is 0 (S_OK) or 1 (S_FALSE).
 #include "PelarcomNames.h"
-#include "hostapi/AddInValue.h"
+#include "hostapi/AddInObject.h"
 
 #include <cstdint>
 #include <exception>
@@ -14,7 +14,7 @@ class TTbDBF;
 class TCashRegister;
 class TReceiptSession;
 
-class TPelarcomObject {
+class TPelarcomObject : public TAddInObject {
  public:
   explicit TPelarcomObject(TDriverContext& ctx);
   ~TPelarcomObject();
@@ -28,24 +28,11 @@ class TPelarcomObject {
   // Lifecycle. Init returns 0, or 1 after showing why it failed; Done always 0.
   int Init(IHostConnection* connection);
   int Done();
-  // Element 0 of `info` receives the text "1000".
-  int GetInfo(IParams& info);
 
-  // Language extension.
-  int RegisterExtensionAs(std::u16string& name);
-  int GetNProps(std::int32_t& count);
-  int FindProp(const std::u16string& name, std::int32_t& number);
-  int GetPropName(std::int32_t number, std::int32_t alias, std::u16string& name);
+  // Language extension (names, counts and flags from TAddInObject).
   int GetPropVal(std::int32_t number, TValue& value);
   int SetPropVal(std::int32_t number, const TValue& value);
-  // A flag (32-bit, as the host's interface has it) is set to 1 or 0, or left exactly as the host passed it.
-  int IsPropReadable(std::int32_t number, std::int32_t& flag);
-  int IsPropWritable(std::int32_t number, std::int32_t& flag);
-  int GetNMethods(std::int32_t& count);
-  int FindMethod(const std::u16string& name, std::int32_t& number);
-  int GetMethodName(std::int32_t number, std::int32_t alias, std::u16string& name);
   int GetNParams(std::int32_t number, std::int32_t& count);
-  int GetParamDefValue(std::int32_t method, std::int32_t param, TValue& value);
   int HasRetVal(std::int32_t number, std::int32_t& flag);
   int CallAsProc(std::int32_t number, IParams& params);
   int CallAsFunc(std::int32_t number, TValue& result, IParams& params);

@@ -1,7 +1,5 @@
 #include "FiscalNames.h"
 
-#include "hostapi/NameTable.h"
-
 namespace fiscal {
 
 const TMethodItem81 kMethodTable[kMethodCount] = {
@@ -21,11 +19,8 @@ const TMethodItem81 kMethodTable[kMethodCount] = {
     {13, u"OpenMoneyBox,ОткрытьДенежныйЯщик", 1},
 };
 
-bool IsMethod(std::int32_t number) { return number >= 0 && number < kMethodCount; }
+const TNameList kMethodList{kMethodCount, [](std::int32_t n) { return kMethodTable[n].Names; }};
 
-std::int32_t FindMethodName(const std::u16string& name) {
-  // Each row's Index is its place in the table.
-  return FindRowByName(kMethodTable, kMethodCount, [](const TMethodItem81& row) { return row.Names; }, name);
-}
+bool IsMethod(std::int32_t number) { return number >= 0 && number < kMethodCount; }
 
 }  // namespace fiscal

@@ -1,6 +1,8 @@
 #pragma once
 // The fourteen methods of the fiscal-register object as 1C:Enterprise's generic fiscal-driver
 // interface names them: one row each, "English,Russian", with the number of parameters.
+#include "hostapi/NameTable.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,10 +22,9 @@ struct TMethodItem81 {
 };
 
 extern const TMethodItem81 kMethodTable[kMethodCount];
+// The table as the object lists it to its host.
+extern const TNameList kMethodList;
 
 bool IsMethod(std::int32_t number);
-
-// The number of the row whose English or Russian name is `name` exactly, or -1.
-std::int32_t FindMethodName(const std::u16string& name);
 
 }  // namespace fiscal

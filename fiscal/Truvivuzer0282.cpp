@@ -24,9 +24,6 @@ using namespace fiscal;
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFalse = 1;
-
 std::u16string Wide(const std::string& text1251) { return cp::Win1251ToUtf16(text1251); }
 
 // The host's device-parameter list given as parameter 0; anything else cannot be read as one.
@@ -49,7 +46,8 @@ std::string TestDescription(const std::string& modelName, std::int64_t serial, s
 
 }  // namespace
 
-Truvivuzer0282::Truvivuzer0282(TDriverContext& ctx, TFiscalErrorTable& texts) : ctx_(ctx), texts_(texts) {}
+Truvivuzer0282::Truvivuzer0282(TDriverContext& ctx, TFiscalErrorTable& texts)
+    : TAddInObject(identity::Fiscal, kMethodList), ctx_(ctx), texts_(texts) {}
 Truvivuzer0282::~Truvivuzer0282() = default;
 
 // ---- Lifecycle ------------------------------------------------------------------------------
@@ -81,60 +79,11 @@ int Truvivuzer0282::Done() {
   return kOk;
 }
 
-int Truvivuzer0282::GetInfo(IParams& info) {
-  try {
-    info.Set(0, TValue::Text(u"1000"));
-  } catch (const EParamError&) {
-    return kFalse;
-  }
-  return kOk;
-}
-
 // ---- Names and counts -----------------------------------------------------------------------
-
-int Truvivuzer0282::RegisterExtensionAs(std::u16string& name) {
-  name = identity::Fiscal.Extension;
-  return kOk;
-}
-
-int Truvivuzer0282::GetNProps(std::int32_t& count) {
-  count = 0;
-  return kOk;
-}
-
-int Truvivuzer0282::FindProp(const std::u16string&, std::int32_t&) { return kFalse; }
-int Truvivuzer0282::GetPropName(std::int32_t, std::int32_t, std::u16string&) { return kFalse; }
-int Truvivuzer0282::GetPropVal(std::int32_t, TValue&) { return kFalse; }
-int Truvivuzer0282::SetPropVal(std::int32_t, const TValue&) { return kFalse; }
-int Truvivuzer0282::IsPropReadable(std::int32_t, std::int32_t&) { return kFalse; }
-// Answers S_OK and leaves the flag as the host passed it.
-int Truvivuzer0282::IsPropWritable(std::int32_t, std::int32_t&) { return kOk; }
-
-int Truvivuzer0282::GetNMethods(std::int32_t& count) {
-  count = kMethodCount;
-  return kOk;
-}
-
-int Truvivuzer0282::FindMethod(const std::u16string& name, std::int32_t& number) {
-  number = FindMethodName(name);
-  return number < 0 ? kFalse : kOk;
-}
-
-int Truvivuzer0282::GetMethodName(std::int32_t number, std::int32_t alias, std::u16string& name) {
-  name.clear();
-  if (!IsMethod(number)) return kFalse;
-  name = NameForAlias(kMethodTable[number].Names, alias);
-  return kOk;
-}
 
 int Truvivuzer0282::GetNParams(std::int32_t number, std::int32_t& count) {
   if (!IsMethod(number)) return kFalse;
   count = kMethodTable[number].ParamCount;
-  return kOk;
-}
-
-int Truvivuzer0282::GetParamDefValue(std::int32_t, std::int32_t, TValue& value) {
-  value = TValue();
   return kOk;
 }
 

@@ -9,7 +9,7 @@
 #include "DeviceParams.h"
 #include "FiscalErrors.h"
 #include "VovedItem.h"
-#include "hostapi/AddInValue.h"
+#include "hostapi/AddInObject.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +22,7 @@ struct TDriverContext;
 class TCashRegister;
 class TReceiptSession;
 
-class Truvivuzer0282 {
+class Truvivuzer0282 : public TAddInObject {
  public:
   // `texts`: the library's one table of the codes 301 to 331.
   Truvivuzer0282(TDriverContext& ctx, fiscal::TFiscalErrorTable& texts);
@@ -33,24 +33,9 @@ class Truvivuzer0282 {
   // Lifecycle. Init returns 0, or 1 after showing why it failed; Done always 0.
   int Init(IHostConnection* connection);
   int Done();
-  // Element 0 of `info` receives the text "1000".
-  int GetInfo(IParams& info);
 
-  // Language extension: fourteen methods, no properties.
-  int RegisterExtensionAs(std::u16string& name);
-  int GetNProps(std::int32_t& count);
-  int FindProp(const std::u16string& name, std::int32_t& number);
-  int GetPropName(std::int32_t number, std::int32_t alias, std::u16string& name);
-  int GetPropVal(std::int32_t number, TValue& value);
-  int SetPropVal(std::int32_t number, const TValue& value);
-  // A flag (32-bit, as the host's interface has it) is set to 1 or 0, or left exactly as the host passed it.
-  int IsPropReadable(std::int32_t number, std::int32_t& flag);
-  int IsPropWritable(std::int32_t number, std::int32_t& flag);
-  int GetNMethods(std::int32_t& count);
-  int FindMethod(const std::u16string& name, std::int32_t& number);
-  int GetMethodName(std::int32_t number, std::int32_t alias, std::u16string& name);
+  // Language extension: fourteen methods (their names from TAddInObject), no properties.
   int GetNParams(std::int32_t number, std::int32_t& count);
-  int GetParamDefValue(std::int32_t method, std::int32_t param, TValue& value);
   int HasRetVal(std::int32_t number, std::int32_t& flag);
   int CallAsProc(std::int32_t number, IParams& params);
   // Runs the method with the trace folder as the current folder, and brings the caller's
