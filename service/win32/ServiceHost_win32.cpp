@@ -11,9 +11,12 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <cwchar>
+#include <map>
 #include <mutex>
 
 namespace svc {
@@ -107,6 +110,30 @@ void WINAPI ServiceMain(DWORD, wchar_t**) {
   Report(SERVICE_STOPPED, 0, code);
 }
 
+// Whether the service control manager started this process: its parent is services.exe. Only
+// then is the dispatcher asked for. Under Wine, a console program that asks for it while the
+// manager is starting some other service takes that service's control pipe, is handed its start
+// and runs as that service; the program's own command then went unserved and its status was lost.
+// When the processes cannot be listed, the dispatcher decides, as it does on Windows.
+bool StartedByServiceManager() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return true;
+  std::map<DWORD, PROCESSENTRY32W> processes;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    processes[entry.th32ProcessID] = entry;
+  CloseHandle(snapshot);
+  if (processes.empty()) return true;
+  const auto self = processes.find(GetCurrentProcessId());
+  if (self == processes.end()) return true;
+  const auto parent = processes.find(self->second.th32ParentProcessID);
+  if (parent == processes.end()) return false;
+  const wchar_t* name = parent->second.szExeFile;
+  if (const wchar_t* slash = std::wcsrchr(name, L'\\')) name = slash + 1;
+  return _wcsicmp(name, L"services.exe") == 0;
+}
+
 }  // namespace
 
 int HostMain(int argc, char** argv, int (*run)(int, char**)) {
@@ -129,7 +156,7 @@ int HostMain(int argc, char** argv, int (*run)(int, char**)) {
   h.Argc = argc;
   h.Argv = argv;
   SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(kServiceName), ServiceMain}, {nullptr, nullptr}};
-  if (StartServiceCtrlDispatcherW(table)) return 0;
+  if (StartedByServiceManager() && StartServiceCtrlDispatcherW(table)) return 0;
   // Not started by the service control manager: a console program.
   SetConsoleCtrlHandler(OnConsole, TRUE);
   return run(argc, argv);

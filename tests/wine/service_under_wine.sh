@@ -1,6 +1,7 @@
 #!/bin/bash
 # ztv-service.exe under Wine with COM1 on the pseudo-terminal of ztv-emulator: once as a console
-# program (a receipt, then Ctrl+C), then as a Windows service: installed, started with net start,
+# program (a bad option refused, also while the manager starts another service; a receipt, then
+# Ctrl+C), then as a Windows service: installed, started with net start,
 # a receipt over HTTP, stopped with net stop while a receipt is on its way (the receipt is
 # finished and answered), uninstalled, and gone from the service control manager. The tape must
 # hold each receipt once.
@@ -41,7 +42,11 @@ post() {
     --data "{\"kind\":\"sale\",\"lines\":[{\"name\":\"$4\",\"price\":12.34,\"quantity\":1,\"department\":1}]}" \
     "http://127.0.0.1:$1/v1/receipts"
 }
-sc_state() { run sc-query "$wine" sc query ztv-service; sed -n 's/.*STATE *: *[0-9]* *\([A-Z_]*\).*/\1/p' "$work/sc-query.txt"; }
+# sc_state [SERVICE]: the state the service control manager gives the service (ztv-service).
+sc_state() {
+  run sc-query "$wine" sc query "${1:-ztv-service}"
+  sed -n 's/.*STATE *: *[0-9]* *\([A-Z_]*\).*/\1/p' "$work/sc-query.txt"
+}
 
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1
 start_emulator "$emulator" "$work/emulator.out" --net 0 --tape "$work/tape.txt" \
@@ -57,6 +62,31 @@ run badport "$wine" "$work/ztv-service.exe" --port /dev/ttyS0 --data 'C:\bad'
 check "a port name that is no COMn is refused (status $rc): $(head -n 1 "$work/badport.txt")" \
   test "$rc" -eq 2 -a ! -e "$drive_c/bad" -a "$(head -n 1 "$work/badport.txt")" = \
   "ztv-service: --port takes the register's port as COMn (COM1 ... COM255): /dev/ttyS0"
+
+# The same, while the manager waits for the process of another service to connect (Wine's
+# manager does so at the start of a session too): the console program must not take that
+# service's start for its own.
+run waiting-create "$wine" sc create ztv-waiting binPath= 'C:\windows\system32\cmd.exe /c ping -n 30 127.0.0.1'
+waiting_pid= pending=
+for _ in $(seq 10); do
+  timeout 120 "$wine" sc start ztv-waiting >/dev/null 2>&1 &
+  waiting_pid=$!
+  for _ in $(seq 20); do
+    [ "$(sc_state ztv-waiting)" = START_PENDING ] && pending=yes && break 2
+    sleep 0.2
+  done
+  wait "$waiting_pid"  # refused at once while the manager starts the session's own services
+done
+if [ -n "$pending" ]; then
+  run badport-pending "$wine" "$work/ztv-service.exe" --port /dev/ttyS0 --data 'C:\bad'
+  check "... and so while another service starts (status $rc): $(head -n 1 "$work/badport-pending.txt")" \
+    test "$rc" -eq 2 -a "$(head -n 1 "$work/badport-pending.txt")" = \
+    "ztv-service: --port takes the register's port as COMn (COM1 ... COM255): /dev/ttyS0"
+else
+  check "the other service's start is pending: $(sc_state ztv-waiting)" false
+fi
+wait "$waiting_pid"
+run waiting-delete "$wine" sc delete ztv-waiting
 
 # As a console program.
 port1=$((20000 + RANDOM % 20000))
