@@ -31,12 +31,7 @@ void SetUpRegisterLine(ISerialPort& p) {
   p.ClearDtr();
 }
 
-void TRegisterLine::SetParity(TParity parity) {
-  TLineSettings line;
-  port_.GetLine(line);
-  line.Parity = parity;
-  port_.SetLine(line);
-}
+void TRegisterLine::SetParity(TParity parity) { port_.SetParity(parity); }
 
 std::uint32_t TRegisterLine::WaitInput(std::uint32_t count, std::uint32_t timeoutMs) {
   const TDeadline deadline(clock_, timeoutMs, waitEnd_);

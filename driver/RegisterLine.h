@@ -49,8 +49,8 @@ class TRegisterLine {
   TRegisterLine(ISerialPort& port, IClock& clock, TDeadlineEnd waitEnd)
       : port_(port), clock_(clock), waitEnd_(waitEnd) {}
 
-  // Reads the line settings, replaces only the parity (mark: address bytes, space: data bytes)
-  // and writes them back; a pty reports failure for a parity it did set, so no result is looked at.
+  // Replaces only the parity of the line (mark: address bytes, space: data bytes); a pty reports
+  // failure for a parity it did set, so no result is looked at.
   void SetParity(TParity parity);
   // Blocks until `count` bytes wait in the input queue or the time-out ends; returns the count
   // seen last, which may be below `count` after a time-out or above it.

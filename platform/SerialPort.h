@@ -49,6 +49,15 @@ class ISerialPort {
   // Applies the settings; false when the system reports failure (a pty refuses parity although
   // the parity did change, so callers that only set parity may ignore the result).
   virtual bool SetLine(const TLineSettings& line) = 0;
+  // Replaces only the parity of the line settings, every other setting as it is; false when the
+  // system reports failure (as SetLine does for a pty). A port that can change the parity alone
+  // does so instead of reading and writing all of the settings.
+  virtual bool SetParity(TParity parity) {
+    TLineSettings line;
+    GetLine(line);
+    line.Parity = parity;
+    return SetLine(line);
+  }
   // The current time-outs; false when they cannot be read.
   virtual bool GetTimeouts(TPortTimeouts& timeouts) = 0;
   // Applies the time-outs; false when the system refuses them.

@@ -19,12 +19,23 @@
 #include "SystemMessage.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// The serial driver's requests for its line control (stop bits, parity, word length), which
+// SetCommState and GetCommState pass on among others; the structure they carry.
+const DWORD kGetLineControl = CTL_CODE(FILE_DEVICE_SERIAL_PORT, 21, METHOD_BUFFERED, FILE_ANY_ACCESS);
+const DWORD kSetLineControl = CTL_CODE(FILE_DEVICE_SERIAL_PORT, 3, METHOD_BUFFERED, FILE_ANY_ACCESS);
+struct TLineControl {
+  UCHAR StopBits;
+  UCHAR Parity;  // none, odd, even, mark, space: numbered as TParity
+  UCHAR WordLength;
+};
 
 // A wait is cut into reads of at most this many milliseconds, so that the device's time-outs
 // stay the same from one wait to the next.
@@ -84,6 +95,20 @@ class TComPort : public ISerialPort {
     return SetCommState(h_, &dcb) != 0;
   }
 
+  // The line control alone (stop bits, parity, word length), as SetCommState passes it on among
+  // the baud rate, the handshake and the special characters: the ninth bit changes twice a
+  // command, and the whole state read and written back costs a score of system calls under Wine.
+  // A driver that cannot give its line control gets the whole state.
+  bool SetParity(TParity parity) override {
+    TLineControl control{};
+    DWORD size = 0;
+    if (!DeviceIoControl(h_, kGetLineControl, nullptr, 0, &control, sizeof control, &size, nullptr) ||
+        size != sizeof control)
+      return ISerialPort::SetParity(parity);
+    control.Parity = static_cast<UCHAR>(parity);
+    return DeviceIoControl(h_, kSetLineControl, &control, sizeof control, nullptr, 0, &size, nullptr) != 0;
+  }
+
   bool GetTimeouts(TPortTimeouts& timeouts) override {
     COMMTIMEOUTS t{};
     if (!GetCommTimeouts(h_, &t)) return false;
@@ -125,18 +150,15 @@ class TComPort : public ISerialPort {
   std::uint32_t WaitInput(std::uint32_t count, std::uint32_t timeoutMs) override {
     IClock& clock = SystemClock();  // millisecond steps, not the 10-16 ms of GetTickCount64
     const TDeadline deadline(clock, timeoutMs, TDeadlineEnd::AtLimit);
-    // Bounded by the deadline: each pass blocks in one read for one step at most.
+    // Bounded by the deadline: each pass blocks in one read for one step at most. The queue is
+    // not counted before the read (its caller has just counted it): bytes the system holds
+    // already come at once whatever the time-outs, so that the Read that follows finds them here.
     for (;;) {
-      const std::uint32_t seen = InputCount();
       const std::size_t before = held_.size();
-      if (before >= count) return seen;
-      // Bytes already in the system's queue are taken at once, whatever the time-outs, so that
-      // the Read that follows finds them here.
-      if (seen < count) {
-        const std::uint32_t rest = deadline.RemainingMs();
-        if (rest == 0) return seen;
-        if (!LendReadTimeouts(static_cast<DWORD>(std::min<std::uint64_t>(rest, kStepMs)))) return SleepOut(deadline);
-      }
+      if (before >= count) return InputCount();
+      const std::uint32_t rest = deadline.RemainingMs();
+      if (rest == 0) return InputCount();
+      if (!LendReadTimeouts(static_cast<DWORD>(std::min<std::uint64_t>(rest, kStepMs)))) return SleepOut(deadline);
       // One read for every byte still missing beyond those held; it returns what came in time
       // (a time-out is no failure).
       const DWORD missing = count - static_cast<DWORD>(before);
