@@ -45,4 +45,4 @@ add_test(NAME WineCom1StatusExchange
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine_com1_test.sh
           ${ZTV_HOST_EMULATOR} $<TARGET_FILE:wine-com-probe> ${CMAKE_CROSSCOMPILING_EMULATOR}
           ${CMAKE_CURRENT_BINARY_DIR}/wine-com-prefix)
-set_tests_properties(WineCom1StatusExchange PROPERTIES TIMEOUT 300 RESOURCE_LOCK realtime)
+set_tests_properties(WineCom1StatusExchange PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${ZTV_WINE_LOCK_A})

@@ -76,8 +76,8 @@ stage configure bash -c 'for p in linux linux-asan mingw-x86; do cmake --preset 
 
 # The tests that wait run beside the builds that follow: the native tests (their real-time tests
 # wait on the emulator's pty and the service's socket) beside the sanitizer and Windows builds,
-# the Wine tests (the longest, mostly waiting on Wine and the emulator) from the x64 build to the
-# end. The two native test sets may overlap: each holds its own lock for its real-time tests, so
+# the Wine tests (the longest, mostly waiting on Wine and the emulator, two at a time) from the x64
+# build to the end. The two native test sets may overlap: each holds its own lock for its real-time tests, so
 # at most one of each runs at a time, and their services take ports at random. The fuzz targets
 # come when only the Wine tests still wait, so that each has a processor to itself. The release
 # bundle's test comes last, since it builds (and reconfigures) the native and x86 folders itself.
