@@ -40,6 +40,12 @@ struct TLineControl {
 // A wait is cut into reads of at most this many milliseconds, so that the device's time-outs
 // stay the same from one wait to the next.
 const std::uint64_t kStepMs = 50;
+// The last milliseconds of a wait that has used up its steps are slept, and the queue counted
+// after them: a read for them would need time-outs of its own, and changing the time-outs there
+// and back costs four requests to the wine server. A byte that comes meanwhile is counted all the
+// same; the wait may end later than a read would have, by the system's sleep granularity, never
+// earlier.
+const std::uint32_t kTailMs = 2;
 
 class TComPort : public ISerialPort {
  public:
@@ -158,6 +164,10 @@ class TComPort : public ISerialPort {
       if (before >= count) return InputCount();
       const std::uint32_t rest = deadline.RemainingMs();
       if (rest == 0) return InputCount();
+      if (rest <= kTailMs) {
+        const std::uint32_t seen = InputCount();
+        return seen >= count ? seen : SleepOut(deadline);
+      }
       if (!LendReadTimeouts(static_cast<DWORD>(std::min<std::uint64_t>(rest, kStepMs)))) return SleepOut(deadline);
       // One read for every byte still missing beyond those held; it returns what came in time
       // (a time-out is no failure).
@@ -236,8 +246,8 @@ class TComPort : public ISerialPort {
     return true;
   }
 
-  // A port that refuses the wait's time-outs or its read cannot be waited on; the rest of the
-  // time is slept instead, so that no caller spins on it. Returns the input count then.
+  // Sleeps the rest of the wait and returns the input count then: the tail of a wait, and the
+  // whole of it on a port that refuses the wait's time-outs or its read (no caller spins on it).
   std::uint32_t SleepOut(const TDeadline& deadline) {
     if (const std::uint32_t rest = deadline.RemainingMs()) ::Sleep(static_cast<DWORD>(rest));
     return InputCount();
