@@ -26,7 +26,8 @@ std::string Narrow(const std::u16string& text) { return cp::Utf16ToWin1251(text)
 
 }  // namespace
 
-TPelarcomObject::TPelarcomObject(TDriverContext& ctx) : TAddInObject(identity::Pelarcom, kMethodList, kPropList), ctx_(ctx) {}
+TPelarcomObject::TPelarcomObject(TDriverContext& ctx)
+    : TAddInObject(identity::Pelarcom, kMethodList, kPropList), ctx_(ctx) {}
 TPelarcomObject::~TPelarcomObject() = default;
 
 // ---- Lifecycle ------------------------------------------------------------------------------

@@ -21,6 +21,6 @@ const TMethodItem81 kMethodTable[kMethodCount] = {
 
 const TNameList kMethodList{kMethodCount, [](std::int32_t n) { return kMethodTable[n].Names; }};
 
-bool IsMethod(std::int32_t number) { return number >= 0 && number < kMethodCount; }
+bool IsMethod(std::int32_t number) { return kMethodList.Has(number); }
 
 }  // namespace fiscal
