@@ -58,6 +58,13 @@ collect() {
   grep -q "^$name	[^	]*	[^	]*	0\$" "$logs/stages.tsv" || failed=1
 }
 
+# urgent COMMAND...: runs COMMAND ahead of the builds and the processor-bound tests beside it
+# (when the run may raise a priority): the Wine tests answer the register emulator within the
+# register's own time limits, of 50 to 500 ms, while everything else on two processors can wait.
+urgent() {
+  if [ "$(id -u)" -eq 0 ]; then nice -n -5 "$@"; else "$@"; fi
+}
+
 print_stages() {
   echo
   echo "Stage times (seconds; processor = user + system of the stage and its children):"
@@ -88,7 +95,7 @@ beside test-linux ctest --preset linux -j "$jobs"
 stage build-linux-asan nice -n 10 cmake --build --preset linux-asan -j "$jobs"
 beside test-linux-asan ctest --preset linux-asan -j "$jobs"
 stage build-mingw-x64 nice -n 10 cmake --build --preset mingw-x64 -j "$jobs"
-beside test-mingw-x64 ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_under_wine$'
+beside test-mingw-x64 urgent ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_under_wine$'
 # The x86 build: what ships, and the check of its exports and imports.
 stage build-mingw-x86 nice -n 10 cmake --build --preset mingw-x86 -j "$jobs" --target ztv_shipped
 stage test-mingw-x86 ctest --preset mingw-x86 -j "$jobs"

@@ -46,5 +46,6 @@ for i in 1 2 3; do
   else check fail "zbarimg reads QR picture $i as: $decoded"; fi
 done
 [ -e "$work/qr4.png" ] && check fail "more QR pictures than print-outs"
+[ "$status" -eq 0 ] && [ "$failed" -eq 0 ] || show_dialogue "$work"
 echo "$passed passed, $failed failed"
 [ "$status" -eq 0 ] && [ "$failed" -eq 0 ]

@@ -135,3 +135,20 @@ sale_receipt_first() {
   echo "FAIL: the sale receipt on the tape differs from the expected receipt"
   return 1
 }
+
+# show_dialogue WORK: what the library traced before its first failures at the register (the
+# trace is Windows-1251, shown as UTF-8) and the end of its trace and of the emulator's line log,
+# so that a failed run shows which exchange went wrong.
+show_dialogue() {
+  for _trace in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/*/pelarcom/TraceLog/*.log; do
+    [ -f "$_trace" ] || continue
+    echo "== the library's trace before its first failures at the register"
+    iconv -f CP1251 -t UTF-8 -c "$_trace" | tr -d '\r' | grep -a -n -B 12 'ERROR (' |
+      head -n 80 | sed 's/^/  | /'
+    echo "== the end of the library's trace"
+    tail -n 20 "$_trace" | iconv -f CP1251 -t UTF-8 -c | tr -d '\r' | sed 's/^/  | /'
+  done
+  echo "== the end of the emulator's line log"
+  [ -f "$1/line.log" ] && tail -n 20 "$1/line.log" | sed 's/^/  | /'
+  true
+}

@@ -23,5 +23,6 @@ stop_emulator  # it writes the tape and its picture when it stops
 echo "== the tape as a picture: $work/tape.png"
 show_tape "$work/tape.txt"
 sale_receipt_first "$work/tape.txt" "$tables" || status=1
+[ "$status" -eq 0 ] || show_dialogue "$work"
 [ "$status" -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit "$status"
