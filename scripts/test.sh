@@ -58,9 +58,11 @@ collect() {
   grep -q "^$name	[^	]*	[^	]*	0\$" "$logs/stages.tsv" || failed=1
 }
 
-# urgent COMMAND...: runs COMMAND ahead of the builds and the processor-bound tests beside it
-# (when the run may raise a priority): the Wine tests answer the register emulator within the
-# register's own time limits, of 50 to 500 ms, while everything else on two processors can wait.
+# urgent COMMAND...: runs COMMAND ahead of the builds beside it (when the run may raise a
+# priority): the test sets hold the register emulator to the register's own time limits, of 50 to
+# 500 ms, while a build can wait. Wake-ups are still late by 100 ms and more at times while a
+# build runs, whatever the priority: the long real-time scripts run once more when that cost
+# them the register's link (link_lost in tests/wine/lib.sh).
 urgent() {
   if [ "$(id -u)" -eq 0 ]; then nice -n -5 "$@"; else "$@"; fi
 }
@@ -91,9 +93,9 @@ stage configure bash -c 'for p in linux linux-asan mingw-x86; do cmake --preset 
 # The builds run at a lower priority: a real-time test beside them gets a processor when it needs
 # one (the register's time-outs are real), and the build takes what is left.
 stage build-linux nice -n 10 cmake --build --preset linux -j "$jobs"
-beside test-linux ctest --preset linux -j "$jobs"
+beside test-linux urgent ctest --preset linux -j "$jobs"
 stage build-linux-asan nice -n 10 cmake --build --preset linux-asan -j "$jobs"
-beside test-linux-asan ctest --preset linux-asan -j "$jobs"
+beside test-linux-asan urgent ctest --preset linux-asan -j "$jobs"
 stage build-mingw-x64 nice -n 10 cmake --build --preset mingw-x64 -j "$jobs"
 beside test-mingw-x64 urgent ctest --preset mingw-x64 -j "$jobs" -E '^release_bundle_under_wine$'
 # The x86 build: what ships, and the check of its exports and imports.
