@@ -109,7 +109,6 @@ run_scenario() {
 run_scenario && exit 0
 # A receipt printed twice or mixed with another is a fault whatever the link did.
 [ "$twice" -eq 0 ] && [ "$mixed" -eq 0 ] || exit 1
-grep -aq 'ERROR (2) ' "$work"/data/TraceLog/*.log 2>/dev/null || exit 1
-echo "== the run lost the register's link (error 2 in the service's trace): running it once more"
+link_lost "$work"/data/TraceLog/*.log || exit 1
 grep -a -B 12 'ERROR (2) ' "$work"/data/TraceLog/*.log | iconv -f CP1251 -t UTF-8 -c | head -n 40 | sed 's/^/  | /'
 run_scenario

@@ -153,18 +153,19 @@ show_dialogue() {
   true
 }
 
-# link_lost: whether the run just made lost the register's link (the library traced the driver's
-# error 2, "Ошибка интерфейса с ККМ.", which a clean run of these scenarios never does); says so.
-# The emulator keeps the register's own time limits, of 50 to 500 ms, in real time; when the whole
-# machine stalls for longer (it has been seen to stall for half a second while a big program
-# links beside the tests), the emulated register falls silent with everything else, which a real
-# register does not. Such a run is made once more, in a fresh prefix; a fault of the library's
-# own shows again there.
+# link_lost [TRACE...]: whether the run just made lost the register's link: a trace (by default
+# the library's in the prefix) holds the driver's error 2, "Ошибка интерфейса с ККМ.", which a
+# clean run of these scenarios never traces; says so. The emulator keeps the register's own time
+# limits, of 50 to 500 ms, in real time; when the whole machine stalls for longer (it has been
+# seen to stall for half a second while a big program links beside the tests), the emulated
+# register falls silent with everything else, which a real register does not. Such a run is made
+# once more, afresh; a fault of the code's own shows again there.
 link_lost() {
   local _trace
-  for _trace in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/*/pelarcom/TraceLog/*.log; do
+  [ $# -gt 0 ] || set -- "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/*/pelarcom/TraceLog/*.log
+  for _trace in "$@"; do
     if [ -f "$_trace" ] && grep -aq 'ERROR (2) ' "$_trace"; then
-      echo "== the run lost the register's link (error 2 in the trace above): running it once more"
+      echo "== the run lost the register's link (error 2 in its trace): running it once more"
       return 0
     fi
   done
