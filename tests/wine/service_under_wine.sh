@@ -43,9 +43,22 @@ post() {
     "http://127.0.0.1:$1/v1/receipts"
 }
 # sc_state [SERVICE]: the state the service control manager gives the service (ztv-service).
+# A query that prints no state at all (the Wine command itself failed, as a wine command in a
+# busy prefix does once in a while) is made again, three times at most.
 sc_state() {
-  run sc-query "$wine" sc query "${1:-ztv-service}"
-  sed -n 's/.*STATE *: *[0-9]* *\([A-Z_]*\).*/\1/p' "$work/sc-query.txt"
+  local _try _state
+  for _try in 1 2 3; do
+    run sc-query "$wine" sc query "${1:-ztv-service}"
+    _state=$(sed -n 's/.*STATE *: *[0-9]* *\([A-Z_]*\).*/\1/p' "$work/sc-query.txt")
+    [ -n "$_state" ] && break
+  done
+  echo "$_state"
+}
+# check_state WHAT STATE: checks that the service's state, queried once, is STATE.
+check_state() {
+  local _state
+  _state=$(sc_state)
+  check "$1: $_state" test "$_state" = "$2"
 }
 
 timeout 300 "$wine" wineboot -i >/dev/null 2>&1
@@ -131,11 +144,11 @@ run install-again "$wine" "$work/ztv-service.exe" install --port COM1
 check "a second install is refused (status $rc): $(cat "$work/install-again.txt")" \
   test "$rc" -eq 1 -a "$(cat "$work/install-again.txt")" = \
   "ztv-service: служба ztv-service уже установлена; чтобы установить её с другими параметрами, сначала выполните ztv-service uninstall"
-check "installed and not started: $(sc_state)" test "$(sc_state)" = STOPPED
+check_state "installed and not started" STOPPED
 
 run net-start "$wine" net start ztv-service
 check "net start succeeds (status $rc)" test "$rc" -eq 0
-check "the service runs: $(sc_state)" test "$(sc_state)" = RUNNING
+check_state "the service runs" RUNNING
 if answering "$port2"; then
   code=$(post "$port2" "$drive_c/service data/token" service-1 "СЛУЖБА" "$work/service-answer")
   check "the service prints a receipt (http $code): $(cat "$work/service-answer")" \
@@ -155,7 +168,7 @@ if answering "$port2"; then
   curl_pid=
   check "the receipt in progress is finished and answered (http $(cat "$work/stop-code")): $(cat "$work/stop-answer")" \
     grep -q '"status":"printed"' "$work/stop-answer"
-  check "the service has stopped: $(sc_state)" test "$(sc_state)" = STOPPED
+  check_state "the service has stopped" STOPPED
   check "nothing answers on port $port2 any more" \
     test "$(curl -s -o /dev/null -w '%{http_code}' --max-time 5 "http://127.0.0.1:$port2/v1/register")" = 000
 else
