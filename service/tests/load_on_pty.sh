@@ -110,5 +110,5 @@ run_scenario && exit 0
 # A receipt printed twice or mixed with another is a fault whatever the link did.
 [ "$twice" -eq 0 ] && [ "$mixed" -eq 0 ] || exit 1
 link_lost "$work"/data/TraceLog/*.log || exit 1
-grep -a -B 12 'ERROR (2) ' "$work"/data/TraceLog/*.log | iconv -f CP1251 -t UTF-8 -c | head -n 40 | sed 's/^/  | /'
+for trace in "$work"/data/TraceLog/*.log; do trace_failures "$trace"; done
 run_scenario

@@ -136,15 +136,19 @@ sale_receipt_first() {
   return 1
 }
 
-# show_dialogue WORK: what the library traced before its first failures at the register (the
-# trace is Windows-1251, shown as UTF-8) and the end of its trace and of the emulator's line log,
-# so that a failed run shows which exchange went wrong.
+# trace_failures TRACE: what the trace (Windows-1251, shown as UTF-8) holds before each of its
+# first failures at the register, the 12 lines before every "ERROR (" report.
+trace_failures() {
+  echo "== the trace before its first failures at the register"
+  iconv -f CP1251 -t UTF-8 -c "$1" | tr -d '\r' | grep -a -n -B 12 'ERROR (' | head -n 80 | sed 's/^/  | /'
+}
+
+# show_dialogue WORK: the failures in the library's trace, the end of that trace and the end of
+# the emulator's line log, so that a failed run shows which exchange went wrong.
 show_dialogue() {
   for _trace in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/*/pelarcom/TraceLog/*.log; do
     [ -f "$_trace" ] || continue
-    echo "== the library's trace before its first failures at the register"
-    iconv -f CP1251 -t UTF-8 -c "$_trace" | tr -d '\r' | grep -a -n -B 12 'ERROR (' |
-      head -n 80 | sed 's/^/  | /'
+    trace_failures "$_trace"
     echo "== the end of the library's trace"
     tail -n 20 "$_trace" | iconv -f CP1251 -t UTF-8 -c | tr -d '\r' | sed 's/^/  | /'
   done
@@ -161,7 +165,6 @@ show_dialogue() {
 # register falls silent with everything else, which a real register does not. Such a run is made
 # once more, afresh; a fault of the code's own shows again there.
 link_lost() {
-  local _trace
   [ $# -gt 0 ] || set -- "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/*/pelarcom/TraceLog/*.log
   for _trace in "$@"; do
     if [ -f "$_trace" ] && grep -aq 'ERROR (2) ' "$_trace"; then
